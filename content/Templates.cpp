@@ -1,0 +1,2 @@
+// The table of templates (filled as content lands).
+namespace trubelix::content {}
