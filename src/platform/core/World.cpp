@@ -343,7 +343,7 @@ void World::Frame(double realDelta) {
   trace_->SetClock(time_.time, time_.frameCount);
   DeliverApplicationEvents();
 
-  const double capped = std::min(realDelta, double(time_.maxDeltaTime));
+  const double capped = std::min(realDelta, time_.maxDeltaTime);
   const double dt = capped * double(time_.timeScale);
   time_.realTime += realDelta;
   time_.unscaledDeltaTime = float(realDelta);

@@ -30,7 +30,7 @@ struct TimeState {
   float deltaTime = 0;        // dt of this frame (fixedDeltaTime inside the fixed loop)
   float timeScale = 1;        // 0 freezes fixed steps, waits and delayed calls
   float fixedDeltaTime = 0.02f;
-  float maxDeltaTime = 1.0f / 3.0f;
+  double maxDeltaTime = 1.0 / 3.0;
   double realTime = 0;        // unscaled seconds since the world started
   float unscaledDeltaTime = 0;
   uint64_t frameCount = 0;

@@ -83,9 +83,12 @@ TEST_F(Lifecycle, InactiveObjectWaitsForAwakeUntilActivated) {
 }
 
 TEST_F(Lifecycle, DisabledBehaviourGetsNoStartOrUpdateUntilEnabled) {
-  auto& r = w.CreateObject("o").AddComponent<Recorder>();
-  r.id = "r";
-  r.SetEnabled(false);
+  auto& o = w.Instantiate(Prefab{"o", [](GameObject& g) {
+    auto& rec = g.AddComponent<Recorder>();
+    rec.id = "r";
+    rec.SetEnabled(false);
+  }});
+  auto& r = *o.GetComponent<Recorder>();
   w.Frame(1.0 / 60);
   EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake"}));
   r.SetEnabled(true);
@@ -112,6 +115,7 @@ TEST_F(Lifecycle, DestroyedObjectAnswersQueriesUntilFrameEnds) {
   v.AddComponent<Recorder>().id = "v";
   w.CreateObject("child", &v).AddComponent<Recorder>().id = "vchild";
   auto& d = w.CreateObject("d").AddComponent<Destroyer>();
+  w.Frame(1.0 / 60);
   d.victim = &v;
   gLog.clear();
   w.Frame(1.0 / 60);

@@ -1,0 +1,43 @@
+// LevelGenerator: lays a fresh random course every scene load — buildings, clouds, the start base,
+// two course segments, and four rivals and the barrel on rival markers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+#include "platform/core/Prefab.h"
+
+namespace trubelix {
+
+class LevelGenerator : public platform::Behaviour {
+ public:
+  /// The current level number, from 0; shown plus 1.
+  static inline int32_t Level = 0;
+  static void ResetStatics() { Level = 0; }
+
+  const platform::Prefab* StartBase = nullptr;
+  const platform::Prefab* Building = nullptr;
+  std::vector<const platform::Prefab*> Clouds;       // at least 6
+  std::vector<const platform::Prefab*> BuildingLVL;  // at least 20
+  std::vector<const platform::Prefab*> Rivals;       // at least 6
+  const platform::Prefab* Barrel = nullptr;
+
+  void Awake() override;
+  void Start() override;
+
+  void EnvironmentGenerator();
+  void CloudGenerator();
+  void levelGenerator();
+  void RivalAndBarelGenerator();
+
+  const std::vector<platform::Handle<platform::GameObject>>& rivalPos() const { return RivalPos; }
+  int32_t lvlStuffMeter() const { return LVLStuffMeter; }
+
+ private:
+  std::vector<platform::Handle<platform::GameObject>> RivalPos;
+  int32_t LVLStuffMeter = 1;
+};
+
+}  // namespace trubelix
