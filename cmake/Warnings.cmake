@@ -1,5 +1,7 @@
 # Warnings on and treated as errors for our own targets (not for system headers).
 function(trubelix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-unused-parameter -Wno-missing-field-initializers)
+    -Wno-unused-parameter -Wno-missing-field-initializers
+    # GCC 12 reports false positives from inlined std::string code at -O3.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow>)
 endfunction()
