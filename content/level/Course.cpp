@@ -366,7 +366,7 @@ GameObject& SpawnSegment(platform::World& world, int index, float z) {
 GameObject& BuildCourseEnd(platform::World& world) {
   GameObject& root = world.CreateObject("CourseEnd");
   root.transform().SetPosition(Vec3(0, 0, kCourseEndZ));
-  BuildPieces(root, {Floor(0, 30, 0, -3.5f, 3.5f), Marker(0, 3)});
+  BuildPieces(root, {Floor(0, kCourseEndRunUp, 0, -3, 3), Marker(0, 2.5f)});
   return root;
 }
 

@@ -13,6 +13,8 @@ namespace trubelix::content {
 inline constexpr float kSegmentLength = 17.0f;
 /// Where the course end begins (two segments from z = 4).
 inline constexpr float kCourseEndZ = 38.0f;
+/// Length of the run-up from the course end to the first multiplier block.
+inline constexpr float kCourseEndRunUp = 5.0f;
 
 const platform::Prefab& StartBasePrefab();
 /// The twenty course segments, index = draw number.

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -341,6 +342,7 @@ void World::Frame(double realDelta) {
   ++time_.frameCount;
   pointer_.Sample();
   trace_->SetClock(time_.time, time_.frameCount);
+  PollServices(*services_);  // completions of outside services run on the main thread, here
   DeliverApplicationEvents();
 
   const double capped = std::min(realDelta, time_.maxDeltaTime);

@@ -11,6 +11,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
   world_ = std::make_unique<World>(wo);
   world_->MakeCurrent();
   world_->SetPrefs(options_.prefs ? options_.prefs : MakeMemoryPrefStore());
+  services_ = MakeRecordingServices();
+  world_->services() = services_.services;
 }
 
 Harness::~Harness() = default;

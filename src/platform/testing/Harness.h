@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/services/Recording.h"
 
 namespace platform {
 
@@ -45,11 +46,14 @@ class Harness {
   Vec2 pointerPosition() const { return pointerPos_; }
 
   LogCapture& log() { return log_; }
+  /// The recording outside services the world was given.
+  RecordingServices& services() { return services_; }
 
  private:
   HarnessOptions options_;
   std::unique_ptr<World> world_;
   LogCapture log_;
+  RecordingServices services_;
   Vec2 pointerPos_{270, 600};
 };
 

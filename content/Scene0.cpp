@@ -1,0 +1,116 @@
+// Scene 0: the look of the world, the camera rig, the sun, every singleton of the game with its
+// designers' values, the interface and the end of the course with the multiplier blocks.
+#include "content/Scene0.h"
+
+#include "audio/AudioManager.h"
+#include "content/Templates.h"
+#include "content/audio/SoundCues.h"
+#include "content/level/Course.h"
+#include "content/ui/Ui.h"
+#include "game/GameManager.h"
+#include "gun/GunModels.h"
+#include "level/LevelGenerator.h"
+#include "notifications/NotificationController.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
+#include "services/Analytics.h"
+#include "services/AnalyticsInit.h"
+
+namespace trubelix::content {
+
+using platform::GameObject;
+using platform::Rgb;
+using platform::Vec3;
+
+namespace {
+
+void SetLook(platform::World& world) {
+  auto& rs = platform::RenderSettings::Of(world);
+  rs.skyTop = Rgb(0x2b7de0);
+  rs.skyHorizon = Rgb(0xd9ecfa);
+  rs.fogColor = Rgb(0xd9ecfa);
+  rs.fogStart = 45.0f;
+  rs.fogEnd = 170.0f;
+  rs.ambientSky = Rgb(0xa9cdf2);
+  rs.ambientGround = Rgb(0x8d857b);
+  rs.ambientIntensity = 0.6f;
+}
+
+}  // namespace
+
+void BuildScene0(platform::World& world) {
+  const Templates& t = GameTemplates();
+  SetLook(world);
+
+  GameObject& camera = world.CreateObject("Main Camera");
+  camera.SetTag("MainCamera");
+  camera.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
+  camera.AddComponent<platform::Camera>().fieldOfView = 60.0f;
+
+  GameObject& sun = world.CreateObject("Sun");
+  sun.transform().SetRotation(platform::Euler(52, -35, 0));
+  sun.AddComponent<platform::Light>();
+
+  // The start view looks down the course from beside the start base; the play rig follows the gun
+  // from the right side and a little behind, looking ahead along +z.
+  GameObject& vcamStartObj = world.CreateObject(kVcamStartName);
+  vcamStartObj.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
+  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(0, 2.2f, 7) - Vec3(4.2f, 4.6f, -5.5f)));
+  auto& vcamStart = vcamStartObj.AddComponent<platform::VirtualCamera>();
+  vcamStart.priority = 1;
+
+  GameObject& vcamObj = world.CreateObject(kVcamName);
+  vcamObj.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
+  auto& vcam = vcamObj.AddComponent<platform::VirtualCamera>();
+  vcam.priority = 0;
+  vcam.followOffset = Vec3(4.6f, 2.4f, -5.8f);
+  vcam.damping = Vec3(0.6f, 0.8f, 0.35f);
+  vcam.lookAtOffset = Vec3(-1.2f, -0.6f, 6.0f);
+  vcam.lookAtDamping = 0.25f;
+
+  GameObject& audio = world.CreateObject("AudioManager");
+  audio.AddComponent<AudioManager>().sounds = MakeSoundCues();
+
+  GameObject& gmObj = world.CreateObject("GameManager");
+  auto& gm = gmObj.AddComponent<GameManager>();
+  gm.VcamStart = &vcamStart;
+  gm.Vcam = &vcam;
+  gm.Guns = t.guns;
+
+  GameObject& catalogue = world.CreateObject("GunCatalogue");
+  catalogue.AddComponent<GunModel0>();
+  catalogue.AddComponent<GunModel1>();
+  catalogue.AddComponent<GunModel2>();
+  catalogue.AddComponent<GunModel3>();
+  catalogue.AddComponent<GunModel4>();
+  catalogue.AddComponent<GunModel5>();
+  catalogue.AddComponent<GunModel6>();
+  catalogue.AddComponent<GunModel7>();
+  catalogue.AddComponent<GunModel8>();
+  catalogue.AddComponent<GunModel9>();
+
+  BuildUi(world, gm);
+
+  GameObject& genObj = world.CreateObject("LevelGenerator");
+  auto& gen = genObj.AddComponent<LevelGenerator>();
+  gen.StartBase = t.startBase;
+  gen.Building = t.building;
+  gen.Clouds = t.clouds;
+  gen.BuildingLVL = t.segments;
+  gen.Rivals = t.rivals;
+  gen.Barrel = t.barrel;
+
+  // The end of the course: a run-up, then the row of blocks from x2 (nearest) to x1000.
+  GameObject& end = BuildCourseEnd(world);
+  world.Instantiate(*t.multiplierRow, end.transform().position() + Vec3(0, 0, kCourseEndRunUp),
+                    platform::IdentityQuat());
+
+  world.CreateObject("NotificationController").AddComponent<NotificationController>();
+  GameObject& analytics = world.CreateObject("Analytics");
+  analytics.AddComponent<Analytics>();
+  analytics.AddComponent<AnalyticsInit>();
+}
+
+}  // namespace trubelix::content
