@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 
@@ -66,6 +67,7 @@ bool GunSelected(int model);
 int32_t GunPrice(int model);
 void GunDoBuy(int model);
 void GunDoSelect(int model);
+void GunUnSelect(int model);
 void ResetGunModelStatics();
 
 }  // namespace trubelix

@@ -1,0 +1,135 @@
+// GameManager's level flow: loading the progress, the level start, start of play, win, loss, the
+// payment of the level's coins, the restart and the quit.
+#include "game/GameManager.h"
+
+#include "game/PrefKeys.h"
+#include "game/SaturatingMath.h"
+#include "gun/GunController.h"
+#include "level/LevelGenerator.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/services/Services.h"
+#include "ui/UIManager.h"
+
+namespace trubelix {
+
+using platform::PlayerPrefs;
+
+namespace {
+
+constexpr int kScene = 0;
+constexpr const char* kLevelStart = "level_start";
+constexpr const char* kLevelEnd = "level_end";
+constexpr const char* kLevelIdParam = "level_id";
+constexpr const char* kLevelMapKey = "Level";
+
+// Loads a settings key ("vibrate", "sound"): 1 is on, anything else off. A stored value also sets the
+// button's picture; an absent key is created as on and the button keeps the picture the scene gave.
+template <class On, class Off>
+bool LoadSwitch(std::string_view key, int32_t absentValue, UIManager* ui, On on, Off off) {
+  const bool present = PlayerPrefs::HasKey(key);
+  const bool value = keys::LoadOrCreate(key, absentValue) == 1;
+  if (present && ui) (ui->*(value ? on : off))();
+  return value;
+}
+
+}  // namespace
+
+void GameManager::ResetStatics() {
+  GameIsStart = false;
+  GameIsEnd = false;
+  SelectedGunID = 1;
+  Coin = 0;
+  RivalCoinInLevel = 0;
+  Rated = 0;
+  Sound = false;
+  Vibrate = false;
+  SettingBTN = false;
+  IsBarrelExploid = false;
+  XScore = 0;
+  BulletSpeed = 0;
+  BulletRate = 0;
+  KillReward = 0;
+  LastKill = 0;
+}
+
+UIManager* GameManager::ui() const { return UI ? UI->GetComponent<UIManager>() : nullptr; }
+
+void GameManager::Awake() {
+  UIManager* menus = ui();
+  Coin = keys::LoadOrCreate(keys::kCoin, 0);
+  Rated = keys::LoadOrCreate(keys::kRated, 0);
+  Vibrate = LoadSwitch(keys::kVibrate, 1, menus, &UIManager::VibrateBTNOn, &UIManager::VibrateBTNOff);
+  Sound = LoadSwitch(keys::kSound, 1, menus, &UIManager::SoundBTNOn, &UIManager::SoundBTNOff);
+  BulletSpeed = keys::LoadOrCreate(keys::kBulletSpeed, 0);
+  BulletRate = keys::LoadOrCreate(keys::kBulletRate, 0);
+  KillReward = keys::LoadOrCreate(keys::kKillReward, 100);
+  comboVoiceIndex = keys::LoadOrCreate(keys::kComboVoiceIndex, 0);
+  killVoiceIndex = keys::LoadOrCreate(keys::kKillVoiceIndex, 0);
+}
+
+void GameManager::Start() {
+  IsBarrelExploid = false;
+  GameIsEnd = false;
+  GameIsStart = false;
+  RivalCoinInLevel = 0;
+  XScore = 0;
+  if (auto* menus = ui()) menus->SetCoinText();
+  ChoseGun();
+  auto& services = world().services();
+  if (services.analytics1) services.analytics1->LogEvent(kLevelStart, kLevelIdParam, LevelGenerator::Level);
+  if (services.analytics2) services.analytics2->ReportEvent(kLevelStart);
+}
+
+void GameManager::StartGameSetter() {
+  SettingBTN = false;  // the panel's animator is not told
+  if (auto* gun = platform::FindObjectOfType<GunController>()) {
+    gun->ShootInStart();
+    gun->ShootEffectInStart();
+  }
+  GameIsStart = true;
+  FollowGun();
+  if (auto* menus = ui()) {
+    menus->StartMenuOff();
+    menus->InGameMenuOn();
+    menus->ShopMenuClose();
+  }
+}
+
+void GameManager::NextLevel() {
+  LevelGenerator::Level = SaturatingAdd(LevelGenerator::Level, 1);
+  PlayerPrefs::SetInt(keys::kLevel, LevelGenerator::Level);
+  if (auto* menus = ui()) menus->WinMenuOn();
+}
+
+void GameManager::CalculateCoin(int value) {
+  XScore = value;
+  // Saturates at the 32-bit limit instead of wrapping into a negative total.
+  Coin = SaturatingAdd(Coin, int64_t(value) * int64_t(RivalCoinInLevel));
+  PlayerPrefs::SetInt(keys::kCoin, Coin);
+  if (auto* menus = platform::FindObjectOfType<UIManager>()) {
+    menus->SetCoinText();
+    menus->UISets();
+  }
+}
+
+void GameManager::DoLoseGame() {
+  if (auto* cam = Vcam.get()) cam->SetFollow(nullptr);  // the camera stops where it is
+  if (auto* menus = ui()) menus->LoseMenuOn();
+}
+
+void GameManager::Reset() {
+  auto& services = world().services();
+  if (services.analytics1) services.analytics1->LogEvent(kLevelEnd, kLevelIdParam, LevelGenerator::Level);
+  if (services.analytics2)
+    services.analytics2->ReportEvent(
+        kLevelEnd, {{kLevelMapKey, platform::AnalyticsService2::Value(LevelGenerator::Level)}});
+  world().LoadScene(kScene);
+}
+
+void GameManager::OnApplicationQuit() {
+  if (auto& a2 = world().services().analytics2) a2->SendEventsBuffer();
+}
+
+}  // namespace trubelix
