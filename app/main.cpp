@@ -1,2 +1,84 @@
-// Placeholder entry point until the desktop runtime lands.
-int main() { return 0; }
+// trubelix: parses the command line, sets up the world (seed, store, trace), builds scene 0 and runs
+// it in the desktop window or headless.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AppOptions.h"
+#include "content/demo/DemoScene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/runtime/Runtime.h"
+
+namespace {
+
+// Scene 0. The demo scene stands in until the game scene lands in content/.
+void BuildScene0(platform::World& world) { trubelix::content::BuildDemoScene(world); }
+
+std::shared_ptr<platform::PrefStore> OpenStore(const trubelix::app::AppOptions& o) {
+  if (!o.prefsPath.empty()) return platform::OpenSqlitePrefStore(o.prefsPath);
+  if (o.headless) return platform::MakeMemoryPrefStore();
+  return platform::OpenSqlitePrefStore(platform::DefaultDataDir() / "prefs.sqlite3");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace trubelix::app;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseOptions(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "trubelix: %s\n\n%s", parsed.error.c_str(), Usage("trubelix").c_str());
+    return 2;
+  }
+  const AppOptions& o = parsed.options;
+  if (o.help) {
+    std::fputs(Usage("trubelix").c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("trubelix %s\n", TRUBELIX_VERSION);
+    return 0;
+  }
+
+  platform::WorldOptions worldOptions;
+  if (o.seedSet) worldOptions.seed = o.seed;
+  platform::World world(worldOptions);
+  if (!o.tracePath.empty() && !world.trace().Open(o.tracePath)) {
+    std::fprintf(stderr, "trubelix: cannot write the trace file %s\n", o.tracePath.c_str());
+    return 1;
+  }
+  // Log warnings and errors go into the trace too.
+  const int sink = platform::Log::AddSink([&world](const platform::LogLine& line) {
+    if (line.level == platform::LogLevel::Info) return;
+    world.trace().Emit(line.level == platform::LogLevel::Warning ? "warning" : "error", {{"text", line.text}});
+  });
+  world.SetPrefs(OpenStore(o));
+  world.SetScene(0, BuildScene0);
+  world.LoadSceneImmediately(0);
+
+  platform::RuntimeOptions run;
+  run.width = o.width;
+  run.height = o.height;
+  run.fullscreen = o.fullscreen;
+  run.maxFrames = o.frames;
+  run.screenshotPath = o.screenshotPath;
+  run.mute = o.mute || o.headless;  // headless: no device, and no recording kept either
+  std::string error;
+  const int rc = o.headless ? platform::RunHeadless(world, run, &error) : platform::RunDesktop(world, run, &error);
+  if (rc != 0) {
+    if (o.headless)
+      std::fprintf(stderr, "trubelix: %s\n", error.c_str());
+    else
+      std::fprintf(stderr,
+                   "trubelix: %s.\n"
+                   "  To run without a window use --headless (add --screenshot PATH for a picture),\n"
+                   "  or start it under a display server, e.g. xvfb-run -a trubelix\n",
+                   error.c_str());
+  }
+  platform::Log::RemoveSink(sink);
+  return rc;
+}

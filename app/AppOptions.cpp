@@ -1,0 +1,132 @@
+// Option table and parser of the app.
+#include "AppOptions.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace trubelix::app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string Flag(bool AppOptions::*member, AppOptions& o) {
+  o.*member = true;
+  return {};
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"--help", "", "show this help and exit", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::help, o); }},
+      {"--version", "", "print the version and exit",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::version, o); }},
+      {"--headless", "", "run without a window or sound (fixed 1/60 s frames)",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::headless, o); }},
+      {"--frames", "N", "stop after N frames (the last one delivers the quit)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (!ParseNumber(v, o.frames) || o.frames == 0) return "--frames needs a positive whole number";
+         return {};
+       }},
+      {"--seed", "N", "seed of the game's random numbers",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (!ParseNumber(v, o.seed)) return "--seed needs a whole number";
+         o.seedSet = true;
+         return {};
+       }},
+      {"--prefs", "PATH", "preference store file (default: the user's data folder; memory when headless)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         o.prefsPath = std::string(v);
+         return {};
+       }},
+      {"--screenshot", "PATH", "write a PNG of the last frame (headless too)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         o.screenshotPath = std::string(v);
+         return {};
+       }},
+      {"--fullscreen", "", "start fullscreen (F11 or Alt+Enter toggles)",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::fullscreen, o); }},
+      {"--size", "WxH", "window (or headless picture) size in pixels, default 540x960",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         const size_t x = v.find_first_of("xX");
+         int w = 0, h = 0;
+         if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+             w < 16 || h < 16 || w > 16384 || h > 16384)
+           return "--size needs WIDTHxHEIGHT, e.g. 540x960";
+         o.width = w;
+         o.height = h;
+         return {};
+       }},
+      {"--mute", "", "no sound", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::mute, o); }},
+      {"--trace", "PATH", "write a JSON-lines trace of platform events",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         o.tracePath = std::string(v);
+         return {};
+       }},
+  };
+  return table;
+}
+
+ParseResult ParseOptions(const std::vector<std::string_view>& args) {
+  ParseResult r;
+  const auto& table = OptionTable();
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view inlineValue;
+    bool hasInline = false;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInline = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const auto& s : table)
+      if (s.name == arg) spec = &s;
+    if (!spec) {
+      r.ok = false;
+      r.error = "unknown option '" + std::string(args[i]) + "'";
+      return r;
+    }
+    std::string_view value;
+    if (!spec->valueName.empty()) {
+      if (hasInline) {
+        value = inlineValue;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        r.ok = false;
+        r.error = spec->name + " needs a value (" + spec->valueName + ")";
+        return r;
+      }
+    } else if (hasInline) {
+      r.ok = false;
+      r.error = spec->name + " takes no value";
+      return r;
+    }
+    if (std::string err = spec->apply(r.options, value); !err.empty()) {
+      r.ok = false;
+      r.error = err;
+      return r;
+    }
+  }
+  return r;
+}
+
+std::string Usage(std::string_view program) {
+  std::string out = "Usage: " + std::string(program) + " [options]\n\nTrubelix, a spinning-gun arcade shooter.\n\nOptions:\n";
+  for (const auto& s : OptionTable()) {
+    std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
+    if (left.size() < 22) left.resize(22, ' ');
+    else left += "  ";
+    out += left + s.help + "\n";
+  }
+  return out;
+}
+
+}  // namespace trubelix::app

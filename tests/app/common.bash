@@ -1,0 +1,10 @@
+# Shared by the tests/app/*.sh scripts (sourced, not a test itself): arguments, temp dir, checks.
+set -euo pipefail
+BIN="${1:?usage: script <path-to-trubelix> <artifact-dir>}"
+ART="${2:?usage: script <path-to-trubelix> <artifact-dir>}"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mkdir -p "$ART"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+png_check() { python3 "$HERE/png_stats.py" "$@"; }
