@@ -69,6 +69,27 @@ const std::vector<OptionSpec>& OptionTable() {
          o.tracePath = std::string(v);
          return {};
        }},
+      {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::reminders, o); }},
+      {"--autoplay", "", "let the bot play; one JSON line per level on standard output",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::autoplay, o); }},
+      {"--levels", "N", "with --autoplay: stop after N levels",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (!ParseNumber(v, o.levels) || o.levels <= 0) return "--levels needs a positive whole number";
+         return {};
+       }},
+      {"--record", "FILE", "record the seed and every pointer event of this run",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (v.empty()) return "--record needs a file name";
+         o.recordPath = std::string(v);
+         return {};
+       }},
+      {"--replay", "FILE", "play a recorded run back (progress untouched unless --prefs is given)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (v.empty()) return "--replay needs a file name";
+         o.replayPath = std::string(v);
+         return {};
+       }},
   };
   return table;
 }

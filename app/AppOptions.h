@@ -24,6 +24,11 @@ struct AppOptions {
   int width = 540;
   int height = 960;
   bool mute = false;
+  bool reminders = false;   // list pending reminders and exit
+  bool autoplay = false;    // the bot plays
+  int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
+  std::string recordPath;   // write the seed and every pointer event by frame
+  std::string replayPath;   // play a recorded run back
 };
 
 /// One row of the option table. `apply` gets the value (empty for flags) and returns an error text,

@@ -1,27 +1,40 @@
 // trubelix: parses the command line, sets up the world (seed, store, trace), builds scene 0 and runs
 // it in the desktop window or headless.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AppOptions.h"
-#include "content/demo/DemoScene.h"
+#include "content/Scene0.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/services/Recording.h"
 
 namespace {
 
-// Scene 0. The demo scene stands in until the game scene lands in content/.
-void BuildScene0(platform::World& world) { trubelix::content::BuildDemoScene(world); }
+std::filesystem::path StorePath(const trubelix::app::AppOptions& o) {
+  return o.prefsPath.empty() ? platform::PrefStorePath(platform::DefaultDataDir()) : std::filesystem::path(o.prefsPath);
+}
 
 std::shared_ptr<platform::PrefStore> OpenStore(const trubelix::app::AppOptions& o) {
   if (!o.prefsPath.empty()) return platform::OpenSqlitePrefStore(o.prefsPath);
-  if (o.headless) return platform::MakeMemoryPrefStore();
-  return platform::OpenSqlitePrefStore(platform::DefaultDataDir() / "prefs.sqlite3");
+  if (o.headless || !o.replayPath.empty()) return platform::MakeMemoryPrefStore();
+  return platform::OpenSqlitePrefStore(StorePath(o));
+}
+
+/// Outside services. Windowed: the desktop set writing under the data folder, with reminders kept in
+/// the store file the run uses. Headless: recording services that keep everything in memory.
+platform::Services MakeServices(const trubelix::app::AppOptions& o, platform::World& world) {
+  if (o.headless || !o.replayPath.empty()) return platform::MakeRecordingServices().services;
+  platform::Services s = platform::MakeDesktopServices(platform::DefaultDataDir(), world.trace());
+  if (!o.prefsPath.empty()) s.notifications = platform::MakeDesktopNotifications(o.prefsPath, world.trace());
+  return s;
 }
 
 }  // namespace
@@ -44,6 +57,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (o.reminders) {
+    for (const std::string& line : platform::ListPendingReminders(StorePath(o))) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+
   platform::WorldOptions worldOptions;
   if (o.seedSet) worldOptions.seed = o.seed;
   platform::World world(worldOptions);
@@ -56,8 +74,10 @@ int main(int argc, char** argv) {
     if (line.level == platform::LogLevel::Info) return;
     world.trace().Emit(line.level == platform::LogLevel::Warning ? "warning" : "error", {{"text", line.text}});
   });
-  world.SetPrefs(OpenStore(o));
-  world.SetScene(0, BuildScene0);
+  auto store = OpenStore(o);
+  world.SetPrefs(store);
+  world.services() = MakeServices(o, world);
+  world.SetScene(0, trubelix::content::BuildScene0);
   world.LoadSceneImmediately(0);
 
   platform::RuntimeOptions run;

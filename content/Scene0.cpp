@@ -46,7 +46,7 @@ void BuildScene0(platform::World& world) {
 
   GameObject& camera = world.CreateObject("Main Camera");
   camera.SetTag("MainCamera");
-  camera.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
+  camera.transform().SetPosition(Vec3(1.4f, 4.3f, -4.4f));
   camera.AddComponent<platform::Camera>().fieldOfView = 60.0f;
 
   GameObject& sun = world.CreateObject("Sun");
@@ -55,20 +55,22 @@ void BuildScene0(platform::World& world) {
 
   // The start view looks down the course from beside the start base; the play rig follows the gun
   // from the right side and a little behind, looking ahead along +z.
+  const Vec3 startEye(1.4f, 4.3f, -4.4f);
   GameObject& vcamStartObj = world.CreateObject(kVcamStartName);
-  vcamStartObj.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
-  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(0, 2.2f, 7) - Vec3(4.2f, 4.6f, -5.5f)));
+  vcamStartObj.transform().SetPosition(startEye);
+  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(-0.1f, 0.9f, 9.0f) - startEye));
   auto& vcamStart = vcamStartObj.AddComponent<platform::VirtualCamera>();
   vcamStart.priority = 1;
 
   GameObject& vcamObj = world.CreateObject(kVcamName);
-  vcamObj.transform().SetPosition(Vec3(4.2f, 4.6f, -5.5f));
+  // The play rig keeps a fixed heading (down the course, tilted down) and follows the gun's position.
+  const Vec3 playOffset(2.6f, 1.9f, -4.6f);
+  vcamObj.transform().SetPosition(Vec3(-0.07f, 3, 1) + playOffset);
+  vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-0.3f, -0.28f, 1.0f)));
   auto& vcam = vcamObj.AddComponent<platform::VirtualCamera>();
   vcam.priority = 0;
-  vcam.followOffset = Vec3(4.6f, 2.4f, -5.8f);
-  vcam.damping = Vec3(0.6f, 0.8f, 0.35f);
-  vcam.lookAtOffset = Vec3(-1.2f, -0.6f, 6.0f);
-  vcam.lookAtDamping = 0.25f;
+  vcam.followOffset = playOffset;
+  vcam.damping = Vec3(0.5f, 0.9f, 0.25f);
 
   GameObject& audio = world.CreateObject("AudioManager");
   audio.AddComponent<AudioManager>().sounds = MakeSoundCues();

@@ -326,13 +326,14 @@ std::vector<SegmentInfo> SegmentInfos() {
 void SetGlassPanePrefab(const Prefab* pane) { gGlassPane = pane; }
 
 const Prefab& BuildingPrefab() {
-  // A unit tower with its pivot at the base; the generator scales it to 100 high.
+  // A unit tower centred on its origin; the generator scales it to 100 high and sinks it so that
+  // the tops stand around the course's height: a city below the rooftop course, fading in the fog.
   static const Prefab p{"Building", [](GameObject& root) {
                           platform::MeshBuilder mb;
-                          mb.Add(UnitBox(), Vec3(0, 0.5f, 0), Quat(1, 0, 0, 0), Vec3(1), kBuilding);
-                          for (int i = 0; i < 24; ++i)
-                            mb.Add(UnitBox(), Vec3(0, 0.04f + 0.04f * float(i), 0), Quat(1, 0, 0, 0),
-                                   Vec3(1.02f, 0.012f, 1.02f), kWindow);
+                          mb.Add(UnitBox(), Vec3(0), Quat(1, 0, 0, 0), Vec3(1), kBuilding);
+                          for (int i = 0; i < 12; ++i)
+                            mb.Add(UnitBox(), Vec3(0, 0.5f - 0.02f - 0.035f * float(i), 0), Quat(1, 0, 0, 0),
+                                   Vec3(1.02f, 0.008f, 1.02f), kWindow);
                           root.AddComponent<platform::MeshRenderer>(mb.Build("building"), VertexColourMaterial())
                               .castShadows = false;
                         }};

@@ -1,0 +1,290 @@
+// The autoplay bot and the level tracker: menu taps, the timing of presses on the gun's barrel,
+// the end of each level, and the JSON line it leaves.
+#include "app/bot/Autoplay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "app/bot/Replay.h"
+#include "content/ui/Ui.h"
+#include "game/GameManager.h"
+#include "game/Tags.h"
+#include "gun/GunController.h"
+#include "level/LevelGenerator.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/UISystem.h"
+#include "rivals/RivalController.h"
+
+namespace trubelix::bot {
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// ---- how the bot plays ----------------------------------------------------------------------
+// A shot qualifies for the blocks only when the aim ray meets one within this distance.
+constexpr float kBlockReach = 10.0f;
+// Rivals are worth a shot only this close; a shot along the course kicks the gun back.
+constexpr float kRivalReach = 9.0f;
+// Never shoot a rival below this height: the kick of a forward shot costs height too.
+constexpr float kRivalShotMinHeight = 1.2f;
+// Least game time between two presses that only keep the gun travelling.
+constexpr double kTravelGap = 0.3;
+// A travel press waits for the barrel within this angle of where the bot wants it.
+constexpr float kTravelWindowDegrees = 30.0f;
+// Below this height the bot presses whenever the barrel points down at all.
+constexpr float kLowHeight = 0.3f;
+
+// Where the barrel should point for a travel press: straight down when low (the kick lifts), more
+// to the back when high (the kick carries the gun along the course).
+Vec3 TravelAim(float height) {
+  const float back = std::clamp((height - 1.0f) * 0.5f, 0.15f, 1.2f);
+  return glm::normalize(Vec3(0, -1.0f, -back));
+}
+
+// Screen fractions tried, in order, for a press that must miss every control.
+constexpr std::array<Vec2, 6> kFreeSpots{{{0.5f, 0.5f}, {0.5f, 0.4f}, {0.5f, 0.62f}, {0.3f, 0.5f}, {0.7f, 0.5f},
+                                          {0.5f, 0.25f}}};
+
+platform::GameObject* FindNamed(platform::World& world, std::string_view name) {
+  platform::GameObject* found = nullptr;
+  world.ForEachObject([&](platform::GameObject& o) {
+    if (!found && o.name() == name) found = &o;
+  });
+  return found;
+}
+
+bool IsLiveRivalPart(const platform::GameObject& part) {
+  if (part.layer() != layers::kRivalBody) return false;
+  const auto* rival = const_cast<platform::GameObject&>(part).root().GetComponent<RivalController>();
+  return rival && !rival->killed;
+}
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------------------
+
+std::string FormatRecord(const LevelRecord& r) {
+  return "{\"level\":" + std::to_string(r.level) + ",\"result\":\"" + (r.win ? "win" : "lose") +
+         "\",\"multiplier\":" + std::to_string(r.multiplier) + ",\"kills\":" + std::to_string(r.kills) +
+         ",\"coins_paid\":" + std::to_string(r.coinsPaid) + ",\"presses\":" + std::to_string(r.presses) +
+         ",\"frames\":" + std::to_string(r.frames) + "}";
+}
+
+// ---- the tracker --------------------------------------------------------------------------------
+
+LevelTracker::LevelTracker(uint64_t levelFrameCap, Sink sink) : cap_(levelFrameCap), sink_(std::move(sink)) {}
+
+void LevelTracker::BeginLevel(platform::World&) {
+  over_ = false;
+  capped_ = false;
+  frames_ = 0;
+  presses_ = 0;
+  level_ = LevelGenerator::Level;
+  coinAtStart_ = GameManager::Coin;
+}
+
+void LevelTracker::AfterFrame(platform::World& world) {
+  const int loads = world.sceneLoads();
+  if (!begun_) {
+    // The scene was loaded before the run: the frame just run is the level's first.
+    begun_ = true;
+    sceneLoads_ = loads;
+    BeginLevel(world);
+  } else if (loads != sceneLoads_) {
+    // The frame just run ended with a reload: the new level has not run a frame yet, and its
+    // level start (which clears GameIsEnd) comes with the next one.
+    sceneLoads_ = loads;
+    BeginLevel(world);
+    return;
+  }
+  ++frames_;
+  if (over_) return;
+  const platform::PointerState& pointer = world.pointer().state();
+  if (pointer.pressed && GameManager::GameIsStart && !platform::IsPointerOverControl(world)) ++presses_;
+  if (GameManager::GameIsEnd)
+    Finish(false);
+  else if (frames_ >= cap_)
+    Finish(true);
+}
+
+void LevelTracker::Finish(bool capped) {
+  over_ = true;
+  capped_ = capped;
+  LevelRecord r;
+  r.level = level_;
+  r.win = !capped && GameManager::XScore > 0;
+  r.multiplier = r.win ? GameManager::XScore : 0;
+  const int64_t perKill = int64_t(GameManager::KillReward) + 100;
+  r.kills = perKill > 0 ? int(GameManager::RivalCoinInLevel / perKill) : 0;
+  r.coinsPaid = r.win ? int64_t(GameManager::Coin) - coinAtStart_ : 0;
+  r.presses = presses_;
+  r.frames = frames_;
+  records_.push_back(r);
+  if (sink_) sink_(r);
+}
+
+// ---- the bot ------------------------------------------------------------------------------------
+
+std::optional<Vec2> FreeScreenPoint(platform::World& world) {
+  const Vec2 size = world.pointer().screenSize;
+  for (Vec2 f : kFreeSpots) {
+    const Vec2 p(std::round(f.x * size.x), std::round(f.y * size.y));
+    if (platform::RaycastAll(world, p).empty()) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<Vec2> ControlCentre(platform::World& world, const char* name) {
+  platform::GameObject* control = FindNamed(world, name);
+  if (!control || !control->activeInHierarchy()) return std::nullopt;
+  const auto rect = world.Get<platform::UISystem>().ScreenRectOf(*control);
+  if (!rect) return std::nullopt;
+  return rect->center();
+}
+
+Autoplay::Autoplay(AutoplayOptions options, FILE* out)
+    : options_(options), out_(out), tracker_(options.levelFrameCap, [this](const LevelRecord& r) {
+        if (!out_) return;
+        std::fputs((FormatRecord(r) + "\n").c_str(), out_);
+        std::fflush(out_);
+      }) {}
+
+bool Autoplay::finished() const { return int(tracker_.records().size()) >= options_.levels; }
+
+void Autoplay::PressAt(platform::World& world, Vec2 pos) {
+  world.pointer().Down(pos);
+  held_ = true;
+  heldAt_ = pos;
+}
+
+void Autoplay::Release(platform::World& world) {
+  world.pointer().Up(heldAt_);
+  held_ = false;
+}
+
+bool Autoplay::TapControl(platform::World& world, const char* name) {
+  const auto centre = ControlCentre(world, name);
+  if (!centre) return false;
+  PressAt(world, *centre);  // released next frame: the control fires on the release
+  return true;
+}
+
+void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
+  world.MakeCurrent();
+  if (held_) {
+    // Every press and tap lasts one frame.
+    Release(world);
+    return;
+  }
+  if (finished()) return;
+  if (world.sceneLoads() != sceneLoads_) {
+    sceneLoads_ = world.sceneLoads();
+    phase_ = Phase::Menu;
+    waitFrames_ = 0;
+  }
+  switch (phase_) {
+    case Phase::Menu:
+      if (GameManager::GameIsStart) {
+        phase_ = Phase::Play;
+        Play(world);
+      } else if (++waitFrames_ > 1 && TapControl(world, content::names::kStartButton.data())) {
+        waitFrames_ = 0;
+      }
+      break;
+    case Phase::Play:
+      if (tracker_.levelOver()) {
+        phase_ = Phase::EndScreen;
+        waitFrames_ = 0;
+        if (tracker_.capped()) {
+          // Nothing ended the level in time: give it up as the lose screen's retry would.
+          if (recorder_) recorder_->NoteReset(frame);
+          if (auto* gm = world.FindObjectOfType<GameManager>()) gm->Reset();
+        }
+      } else {
+        Play(world);
+      }
+      break;
+    case Phase::EndScreen:
+      // Wait for the screen to settle, then continue; tap again if a tap did not take.
+      if (tracker_.capped()) break;
+      if (++waitFrames_ >= options_.endScreenFrames) {
+        if (TapControl(world, content::names::kWinContinue.data()) ||
+            TapControl(world, content::names::kLoseRetry.data()))
+          waitFrames_ = 0;
+      }
+      break;
+  }
+}
+
+void Autoplay::AfterFrame(platform::World& world, uint64_t) { tracker_.AfterFrame(world); }
+
+void Autoplay::Play(platform::World& world) {
+  if (GameManager::GameIsEnd) return;
+  GunController* gun = world.FindObjectOfType<GunController>();
+  if (!gun) return;
+  platform::GameObject* muzzle = gun->ShootPoint.get();
+  const platform::Transform& body = gun->transform();
+  const Vec3 barrel = muzzle ? muzzle->transform().forward() : body.forward();
+  const Vec3 origin = muzzle ? muzzle->transform().position() : body.position();
+  const float height = body.position().y;
+  const double now = world.time().time;
+
+  bool press = false;
+  platform::RaycastHit hit;
+  if (platform::Physics::Raycast(origin, barrel, hit, std::max(kBlockReach, kRivalReach))) {
+    if (const platform::GameObject* target = hit.gameObject()) {
+      if (MultiplierOfTag(target->tag()) > 0 && hit.distance <= kBlockReach)
+        press = true;  // a qualified shot: the level ends where it lands
+      else if (IsLiveRivalPart(*target) && hit.distance <= kRivalReach && height > kRivalShotMinHeight)
+        press = true;
+    }
+  }
+  if (!press && now - lastPress_ >= kTravelGap && barrel.z <= 0.0f) {
+    const float cosWindow = std::cos(kTravelWindowDegrees * platform::kDeg2Rad);
+    press = glm::dot(barrel, TravelAim(height)) > cosWindow;
+  }
+  if (!press && height < kLowHeight && barrel.y < -0.3f && now - lastPress_ >= kTravelGap * 0.5) press = true;
+  if (!press) return;
+  const auto spot = FreeScreenPoint(world);
+  if (!spot) return;
+  PressAt(world, *spot);
+  lastPress_ = now;
+  ++totalPresses_;
+}
+
+// ---- running --------------------------------------------------------------------------------------
+
+void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot) {
+  auto before = run.beforeFrame;
+  run.beforeFrame = [before, &bot](platform::World& world, uint64_t frame) {
+    if (before) before(world, frame);
+    bot.BeforeFrame(world, frame);
+  };
+  auto after = run.afterFrame;
+  run.afterFrame = [after, &bot](platform::World& world, uint64_t frames) {
+    if (after) after(world, frames);
+    bot.AfterFrame(world, frames);
+  };
+  auto stop = run.shouldStop;
+  run.shouldStop = [stop, &bot](platform::World& world) { return (stop && stop(world)) || bot.finished(); };
+  if (bot.finished()) run.maxFrames = 1;
+}
+
+int RunAutoplay(platform::World& world, const AutoplayOptions& options, platform::RuntimeOptions run, FILE* out,
+                std::string* error, ReplayRecorder* recorder) {
+  Autoplay bot(options, out);
+  bot.SetRecorder(recorder);
+  run.fixedFrameTime = 1.0 / 60.0;
+  if (recorder) AttachRecorder(run, *recorder);
+  AttachAutoplay(run, bot);
+  return options.headless ? platform::RunHeadless(world, run, error) : platform::RunDesktop(world, run, error);
+}
+
+}  // namespace trubelix::bot

@@ -1,0 +1,149 @@
+// The autoplay bot: plays scene 0 through the pointer a person uses and reports one JSON line per
+// level; and the level tracker that turns a run (bot, replay or person) into those lines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+class World;
+struct RuntimeOptions;
+}  // namespace platform
+
+namespace trubelix::bot {
+
+class ReplayRecorder;
+
+/// What one level came to. Written as
+/// {"level":0,"result":"win","multiplier":5,"kills":3,"coins_paid":3000,"presses":12,"frames":900}.
+struct LevelRecord {
+  int level = 0;         // LevelGenerator::Level when the level was loaded (0 = "Level 1")
+  bool win = false;      // a qualified shot struck a multiplier block
+  int multiplier = 0;    // the block's value; 0 after a loss
+  int kills = 0;         // rivals killed in the level (RivalCoinInLevel / (KillReward + 100))
+  int64_t coinsPaid = 0; // coins added to the total by the level's payout; 0 after a loss
+  int presses = 0;       // presses in play that were not over a control
+  uint64_t frames = 0;   // frames from the scene load to the end (or to the cap)
+
+  bool operator==(const LevelRecord&) const = default;
+};
+
+/// One JSON object on one line, the fields in the order above, no newline.
+std::string FormatRecord(const LevelRecord& record);
+
+/// Frames of play a level may take before it counts as lost: 60 s at 60 frames per second.
+inline constexpr uint64_t kDefaultLevelFrameCap = 3600;
+
+/// Watches a running scene 0 and writes one record per level: a level begins at a scene load and
+/// ends when GameManager::GameIsEnd is set (win when XScore was set by the payout, else lose), or
+/// when the frame cap runs out first (lose). Reads the game's class-wide state only; never acts.
+class LevelTracker {
+ public:
+  using Sink = std::function<void(const LevelRecord&)>;
+  explicit LevelTracker(uint64_t levelFrameCap = kDefaultLevelFrameCap, Sink sink = nullptr);
+
+  /// Call after every frame of the run.
+  void AfterFrame(platform::World& world);
+
+  /// The current level has its record (ended or capped) and waits for the next scene load.
+  bool levelOver() const { return over_; }
+  /// The current level ran out of frames without an end (the record says lose).
+  bool capped() const { return capped_; }
+  /// Frames of the current level so far.
+  uint64_t levelFrames() const { return frames_; }
+  const std::vector<LevelRecord>& records() const { return records_; }
+
+ private:
+  void BeginLevel(platform::World& world);
+  void Finish(bool capped);
+
+  uint64_t cap_;
+  Sink sink_;
+  std::vector<LevelRecord> records_;
+  bool begun_ = false;
+  int sceneLoads_ = -1;
+  bool over_ = false;
+  bool capped_ = false;
+  uint64_t frames_ = 0;
+  int level_ = 0;
+  int64_t coinAtStart_ = 0;
+  int presses_ = 0;
+};
+
+struct AutoplayOptions {
+  /// Levels to play (a retry after a loss counts as a level); the run ends after the last record.
+  int levels = 1;
+  /// Headless: fixed frame time 1/60, no window; else the desktop window at real time.
+  bool headless = true;
+  /// Frames a level may last before it is given up as lost and restarted.
+  uint64_t levelFrameCap = kDefaultLevelFrameCap;
+  /// Frames to wait on the win or lose screen before pressing continue.
+  int endScreenFrames = 30;
+};
+
+/// The bot. Before each frame it decides the pointer events of that frame and feeds them to
+/// world.pointer(), as the desktop runtime does with the mouse: taps on the named start and
+/// continue controls, and presses at a screen point that no control covers, timed on the gun's
+/// barrel. It reads the game through its public headers; its only way into the game is the pointer
+/// (and GameManager::Reset when a level runs out of frames, which a recorder notes as "reset").
+/// Deterministic: it draws no random numbers and keeps no clock of its own.
+class Autoplay {
+ public:
+  explicit Autoplay(AutoplayOptions options, FILE* out = nullptr);
+
+  /// Records the run as a replay (the bot notes its forced restarts there). Not owned.
+  void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
+
+  void BeforeFrame(platform::World& world, uint64_t frame);
+  void AfterFrame(platform::World& world, uint64_t framesRun);
+  /// Every requested level has its record.
+  bool finished() const;
+  const std::vector<LevelRecord>& records() const { return tracker_.records(); }
+  /// Presses during play, all levels.
+  int presses() const { return totalPresses_; }
+
+ private:
+  enum class Phase { Menu, Play, EndScreen };
+  void Play(platform::World& world);
+  void PressAt(platform::World& world, platform::Vec2 pos);
+  void Release(platform::World& world);
+  bool TapControl(platform::World& world, const char* name);
+
+  AutoplayOptions options_;
+  FILE* out_;
+  LevelTracker tracker_;
+  ReplayRecorder* recorder_ = nullptr;
+  Phase phase_ = Phase::Menu;
+  int sceneLoads_ = -1;
+  bool held_ = false;
+  platform::Vec2 heldAt_{0, 0};
+  double lastPress_ = -1e9;
+  int waitFrames_ = 0;
+  int totalPresses_ = 0;
+};
+
+/// Adds `bot` to the hooks of `run` (hooks already there run first) and, headless, sets the fixed
+/// frame time to 1/60 s.
+void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot);
+
+/// The --autoplay run: plays options.levels levels of the world's scene 0 (already loaded) and
+/// writes one JSON line per level to `out` (stdout in the app; the bot writes nothing else there).
+/// Headless or in the window per options.headless. Returns the runtime's result (0, or 1 with
+/// *error set). `recorder` (optional) records the run as a replay.
+int RunAutoplay(platform::World& world, const AutoplayOptions& options, platform::RuntimeOptions run, FILE* out,
+                std::string* error = nullptr, ReplayRecorder* recorder = nullptr);
+
+/// A screen point (pixels, origin top-left) where no on-screen control lies, near the middle of the
+/// screen; nullopt when every candidate is covered.
+std::optional<platform::Vec2> FreeScreenPoint(platform::World& world);
+
+/// The centre of the named control when it is shown, else nullopt.
+std::optional<platform::Vec2> ControlCentre(platform::World& world, const char* name);
+
+}  // namespace trubelix::bot

@@ -1,0 +1,124 @@
+// Replays: the seed and every pointer event of a run by frame, written while it plays and played
+// back later to the same result; the strict parser for replay files, which are outside input.
+//
+// The file is lines of text, one item per line, '\n' ends a line:
+//   trubelix-replay 1              header, always the first line
+//   seed <N>                       the world's random seed (decimal, 64-bit)
+//   screen <W> <H>                 optional: the screen in pixels the positions refer to (540 960)
+//   F <frame> down|up|move <x> <y> a pointer event fed before frame <frame> (0 = the run's first)
+//   F <frame> reset                the bot gave up a level that ran out of frames (GameManager::Reset)
+//   end <frames>                   optional, last: the run lasted this many frames
+// Frames never go backwards; events of one frame keep their order. Nothing else is accepted: a bad
+// line is refused with its number, and a file never names paths or commands.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/bot/Autoplay.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class World;
+struct RuntimeOptions;
+}  // namespace platform
+
+namespace trubelix::bot {
+
+inline constexpr std::string_view kReplayHeader = "trubelix-replay 1";
+/// Limits that keep a hostile file from asking for absurd work.
+inline constexpr uint64_t kMaxReplayFrame = 100'000'000;  // about 19 days at 60 frames per second
+inline constexpr float kMaxReplayCoordinate = 100'000.0f;
+inline constexpr size_t kMaxReplayLineLength = 256;
+inline constexpr uintmax_t kMaxReplayFileBytes = 256u << 20;
+
+enum class ReplayVerb { Down, Up, Move, Reset };
+
+struct ReplayEvent {
+  uint64_t frame = 0;
+  ReplayVerb verb = ReplayVerb::Move;
+  platform::Vec2 position{0, 0};  // unused by Reset
+
+  bool operator==(const ReplayEvent&) const = default;
+};
+
+struct Replay {
+  uint64_t seed = 0;
+  platform::Vec2 screen{540, 960};
+  std::vector<ReplayEvent> events;
+  /// Frames the recorded run lasted, when the file says.
+  std::optional<uint64_t> endFrame;
+
+  bool operator==(const Replay&) const = default;
+};
+
+struct ReplayParse {
+  bool ok = false;
+  Replay replay;
+  /// "line 3: unknown verb \"jump\" (expected down, up, move or reset)"; empty when ok.
+  std::string error;
+  /// The offending line (1-based), 0 when the file as a whole is wrong.
+  int line = 0;
+};
+
+/// Parses the text of a replay file strictly (see the top of this file).
+ReplayParse ParseReplay(std::string_view text);
+/// Reads and parses a file; errors begin with the file's name.
+ReplayParse LoadReplayFile(const std::filesystem::path& path);
+/// The text of a replay file.
+std::string FormatReplay(const Replay& replay);
+/// Writes the file (atomically: a temporary beside it, then renamed). False with *error on failure.
+bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string* error = nullptr);
+
+/// Records a run: after every frame it writes down the pointer events that explain the state the
+/// frame sampled (a press, a release, a move), so that feeding them back before the same frames gives
+/// the game the same pointer, whoever drove it: the bot, a person at the window, or a script.
+class ReplayRecorder {
+ public:
+  explicit ReplayRecorder(uint64_t seed);
+
+  /// After the frame: framesRun = frames run so far, so the frame just run is framesRun - 1.
+  void AfterFrame(platform::World& world, uint64_t framesRun);
+  /// A forced restart before frame `frame` (the bot's frame cap).
+  void NoteReset(uint64_t frame);
+  /// The replay so far, with endFrame = frames recorded.
+  const Replay& replay() const { return replay_; }
+  bool Save(const std::filesystem::path& path, std::string* error = nullptr) const {
+    return SaveReplayFile(path, replay_, error);
+  }
+
+ private:
+  Replay replay_;
+  platform::Vec2 lastPosition_{0, 0};
+};
+
+/// Adds the recorder to the hooks of `run` (after the hooks already there).
+void AttachRecorder(platform::RuntimeOptions& run, ReplayRecorder& recorder);
+
+/// Plays a replay's events back: before each frame, the events of that frame go to world.pointer()
+/// (and "reset" to GameManager::Reset()).
+class ReplayPlayer {
+ public:
+  explicit ReplayPlayer(const Replay& replay) : replay_(replay) {}
+  void BeforeFrame(platform::World& world, uint64_t frame);
+  /// Every event has been fed.
+  bool exhausted() const { return next_ >= replay_.events.size(); }
+
+ private:
+  const Replay& replay_;
+  size_t next_ = 0;
+};
+
+/// The --replay run: the world must have been made with replay.seed (WorldOptions::seed), on a fresh
+/// store, with scene 0 loaded, like the recorded run; runs headless at 1/60 s per frame, feeds the events, and writes one
+/// JSON line per level to `out` like --autoplay. Stops after replay.endFrame frames, or, without one,
+/// when the events are spent and the level in play has its record. Returns 0, or 1 with *error.
+int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOptions run, FILE* out,
+              std::string* error = nullptr, uint64_t levelFrameCap = kDefaultLevelFrameCap);
+
+}  // namespace trubelix::bot
