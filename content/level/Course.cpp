@@ -301,7 +301,7 @@ std::shared_ptr<platform::Mesh> CloudMesh(int kind) {
 
 const Prefab& StartBasePrefab() {
   static const Prefab p{"StartBase", [](GameObject& root) {
-                          BuildPieces(root, {Floor(-4, 4, 0, -3.5f, 3.5f), Marker(1.6f, 2.6f),
+                          BuildPieces(root, {Floor(-4, 4, 0, -3.5f, 3.5f),
                                              Prop(-2.6f, -2.6f, {0.8f, 0.6f, 0.8f})});
                         }};
   return p;
