@@ -49,6 +49,8 @@ class ArrowController : public platform::Behaviour {
  private:
   void xBlockCollide(platform::GameObject& block, int multiplier);
   void BarrelBurst(platform::GameObject& barrel);
+  /// Makes the arrow's body kinematic and removes it (at the end of the frame).
+  void RemoveBody();
 
   platform::Handle<platform::GameObject> fragmented;
   bool collided = false;

@@ -23,20 +23,24 @@ class RivalController : public platform::Behaviour {
 
   void Awake() override;  // gather the ragdoll, switch it off
   void Start() override;  // the agents' opening animation
+  /// Kills the rival once (later calls do nothing): gray slots, kill scoring, coins, vibration,
+  /// the ragdoll on. Called by projectiles and explosions, which skip rivals already killed. A rival
+  /// template missing a part throws breakage::ContentFault, which the caller's event guard logs.
   void killingRival();
   void RagdollOff();
   void RagdollOn();
 
-  const std::vector<platform::Collider*>& ragdollColliders() const { return RagdollColiders; }
-  const std::vector<platform::Rigidbody*>& ragdollBodies() const { return RagdollRigidbodies; }
+  /// Gathered at creation: every collider and rigid body of the root and its descendants.
+  const std::vector<platform::Handle<platform::Collider>>& ragdollColliders() const { return RagdollColiders; }
+  const std::vector<platform::Handle<platform::Rigidbody>>& ragdollBodies() const { return RagdollRigidbodies; }
 
  private:
   void GetRagdollBits();
   void DeathSound();
 
-  platform::Rigidbody* rb = nullptr;
-  std::vector<platform::Collider*> RagdollColiders;
-  std::vector<platform::Rigidbody*> RagdollRigidbodies;
+  platform::Handle<platform::Rigidbody> rb;
+  std::vector<platform::Handle<platform::Collider>> RagdollColiders;
+  std::vector<platform::Handle<platform::Rigidbody>> RagdollRigidbodies;
 };
 
 }  // namespace trubelix

@@ -69,14 +69,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested()) return p;
+      if (auto* p = dynamic_cast<T*>(c.get()); p) return p;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested()) out.push_back(p);
+      if (auto* p = dynamic_cast<T*>(c.get()); p) out.push_back(p);
     return out;
   }
   /// This object first, then ancestors.
@@ -108,7 +108,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested()) out.push_back(p);
+      if (auto* p = dynamic_cast<T*>(c.get()); p) out.push_back(p);
     for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
   }
   void AttachComponent(std::unique_ptr<Component> c);
