@@ -15,6 +15,10 @@ class ParticleSystem;
 
 namespace trubelix {
 
+/// The behaviour on the player's gun (one gun in the scene). It moves the gun only through its rigid
+/// body: the spin at the start, one recoil kick per press, the opening recoil, wall hops. Per-model
+/// numbers live in GunTables.h. All times are game seconds; every force and torque is in force mode,
+/// acting over the next fixed step (0.01 s, or 0.005 s in slow motion).
 class GunController : public platform::Behaviour {
  public:
   /// The projectile template this gun fires (bullet for models 0-5, arrow for 6-9).
@@ -24,19 +28,30 @@ class GunController : public platform::Behaviour {
   /// Muzzle smoke (models 0 to 5).
   platform::Handle<platform::ParticleSystem> GunSmoke;
 
-  void Start() override;       // the gun start
-  void LateUpdate() override;  // the frame step, after every frame
+  /// The gun start: model from GameManager::SelectedGunID, the spin, time scale 1 with the 0.01 s
+  /// step, the automatic models' intervals from the rate upgrade and BulletSpeed from the speed one.
+  void Start() override;
+  /// The frame step: firing control (shoot), the press's kick (ShootEffect), the fall check below
+  /// height -10 (DoLoseGame in every such frame) and the release check.
+  void LateUpdate() override;
+  /// Contact cue above relative speed 1 ("fence" or "gunCollision") and the wall hop, at most one
+  /// per 0.5 s; both also before play starts and after it ends.
   void OnCollisionEnter(const platform::Collision& collision) override;
 
-  /// The opening shot, fired by StartGameSetter whatever the pointer and GameIsEnd are doing.
+  /// The opening shot, called by GameManager::StartGameSetter: the rate gate and the model's
+  /// pattern with launch forces instead of velocities, whatever the pointer and GameIsEnd are doing.
   void ShootInStart();
-  /// The recoil of the opening shot.
+  /// The recoil of the opening shot (no guard); called right after ShootInStart.
   void ShootEffectInStart();
 
   // Read by tests and the autoplay bot.
   int gunModel() const { return GunModel; }
   platform::GameObject* lastProjectile() const { return bullet.get(); }
   static float bulletSpeed() { return BulletSpeed; }
+  float smgInterval() const { return SMGDoRateShoot; }
+  float m4Interval() const { return M4DoRateShoot; }
+  float bow3Interval() const { return Bow3DoRateShoot; }
+  static float nextShotTime() { return CanShoot; }
 
   static void ResetStatics();
 
@@ -47,16 +62,25 @@ class GunController : public platform::Behaviour {
   bool IsPointerOverUIObject();
   void shotgunReload();
   void grenadeLuncherReload();
+  /// The shared part of the rate gate (samples the recoil power, sets DoRateShoot); true when a
+  /// shot may fire now.
+  bool RateGate();
+  /// The interval that follows a shot of this model.
+  float IntervalAfterShot() const;
+  /// rotaion from the gun's facing along the course.
+  void FaceSign();
   /// Runs the model's shot pattern; opening = the opening shot's variant.
   void Fire(bool opening);
   void ShootRay(platform::GameObject& projectile);
+  /// Time scale 0.2 and fixed step 0.005 s, with one SpeedBack call 0.2 game s later.
+  void SlowMotion();
 
   platform::Handle<platform::GameObject> bullet;
   platform::Handle<platform::Rigidbody> rb;
   static inline float BulletSpeed = 0;
   int rotaion = 0;
   bool canShootEffect = false;
-  bool canShoot = false;
+  bool canShoot = false;  // declared by the design; nothing reads or writes it
   static inline float DoRateJumpInCollideWall = 0.5f;
   static inline float CanJumpInCollideWall = 0;
   static inline float DoRateShoot = 0;
