@@ -64,9 +64,9 @@ void BuildScene0(platform::World& world) {
 
   GameObject& vcamObj = world.CreateObject(kVcamName);
   // The play rig keeps a fixed heading (down the course, tilted down) and follows the gun's position.
-  const Vec3 playOffset(2.6f, 1.9f, -4.6f);
+  const Vec3 playOffset(1.7f, 2.6f, -4.7f);
   vcamObj.transform().SetPosition(Vec3(-0.07f, 3, 1) + playOffset);
-  vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-0.3f, -0.28f, 1.0f)));
+  vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-0.27f, -0.36f, 1.0f)));
   auto& vcam = vcamObj.AddComponent<platform::VirtualCamera>();
   vcam.priority = 0;
   vcam.followOffset = playOffset;

@@ -31,7 +31,8 @@ using platform::Vec3;
 namespace {
 
 // ---- palette ----------------------------------------------------------------------------------
-constexpr Color kConcrete = Rgb(0xeae6de);
+constexpr Color kConcrete = Rgb(0xdcd6cb);
+constexpr Color kSeam = Rgb(0xb9b2a6);
 constexpr Color kConcreteSide = Rgb(0xc9c4ba);
 constexpr Color kTrim = Rgb(0x6f6c68);
 constexpr Color kWallGrey = Rgb(0x838c97);
@@ -160,6 +161,9 @@ void AddCollider(GameObject& parent, const char* name, std::string_view tag, Vec
 void AddTrimmedSlab(platform::MeshBuilder& mb, Vec3 c, Vec3 s, Color top, Color side) {
   mb.Add(UnitBox(), c, Quat(1, 0, 0, 0), s, side);
   mb.Add(UnitBox(), c + Vec3(0, s.y / 2 + 0.005f, 0), Quat(1, 0, 0, 0), Vec3(s.x - 0.02f, 0.01f, s.z - 0.02f), top);
+  // Seams across the slab every 2 units: they show the speed of the flight over the floor.
+  for (float z = -s.z / 2 + 2.0f; z < s.z / 2 - 0.2f; z += 2.0f)
+    mb.Add(UnitBox(), c + Vec3(0, s.y / 2 + 0.011f, z), Quat(1, 0, 0, 0), Vec3(s.x - 0.3f, 0.012f, 0.06f), kSeam);
   // Edge trim along both long sides.
   mb.Add(UnitBox(), c + Vec3(s.x / 2 - 0.06f, s.y / 2 + 0.012f, 0), Quat(1, 0, 0, 0), Vec3(0.12f, 0.02f, s.z), kTrim);
   mb.Add(UnitBox(), c + Vec3(-s.x / 2 + 0.06f, s.y / 2 + 0.012f, 0), Quat(1, 0, 0, 0), Vec3(0.12f, 0.02f, s.z), kTrim);
