@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/services/JsonLines.h"
+
 namespace platform {
 
 bool Trace::Open(const std::string& path) {
@@ -13,42 +15,25 @@ bool Trace::Open(const std::string& path) {
   return true;
 }
 
-std::string Trace::Escape(std::string_view s) {
-  std::string o;
-  o.reserve(s.size() + 2);
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': o += "\\\""; break;
-      case '\\': o += "\\\\"; break;
-      case '\n': o += "\\n"; break;
-      case '\r': o += "\\r"; break;
-      case '\t': o += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          o += buf;
-        } else {
-          o += char(c);
-        }
-    }
-  }
-  return o;
-}
-
 static void AppendValue(std::ostringstream& os, const Trace::Value& v) {
   if (auto* i = std::get_if<int64_t>(&v)) os << *i;
-  else if (auto* d = std::get_if<double>(&v)) os << *d;
+  else if (auto* d = std::get_if<double>(&v)) os << json::Number(*d);
   else if (auto* b = std::get_if<bool>(&v)) os << (*b ? "true" : "false");
-  else os << '"' << Trace::Escape(std::get<std::string>(v)) << '"';
+  else os << json::Quote(std::get<std::string>(v));
+}
+
+static std::string Head(double time, uint64_t frame, std::string_view type) {
+  std::ostringstream os;
+  os << "{\"t\":" << json::Number(time) << ",\"frame\":" << frame << ",\"type\":" << json::Quote(type);
+  return os.str();
 }
 
 void Trace::Emit(std::string_view type, std::initializer_list<Field> fields) {
   if (!active()) return;
   std::ostringstream os;
-  os << "{\"t\":" << time_ << ",\"frame\":" << frame_ << ",\"type\":\"" << Escape(type) << '"';
+  os << Head(time_, frame_, type);
   for (auto& [k, v] : fields) {
-    os << ",\"" << Escape(k) << "\":";
+    os << ',' << json::Quote(k) << ':';
     AppendValue(os, v);
   }
   os << '}';
@@ -58,9 +43,9 @@ void Trace::Emit(std::string_view type, std::initializer_list<Field> fields) {
 void Trace::Emit(std::string_view type, const std::vector<std::pair<std::string, Value>>& fields) {
   if (!active()) return;
   std::ostringstream os;
-  os << "{\"t\":" << time_ << ",\"frame\":" << frame_ << ",\"type\":\"" << Escape(type) << '"';
+  os << Head(time_, frame_, type);
   for (auto& [k, v] : fields) {
-    os << ",\"" << Escape(k) << "\":";
+    os << ',' << json::Quote(k) << ':';
     AppendValue(os, v);
   }
   os << '}';

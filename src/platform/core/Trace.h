@@ -33,7 +33,6 @@ class Trace {
     time_ = time;
     frame_ = frame;
   }
-  static std::string Escape(std::string_view s);
 
  private:
   void Write(const std::string& line);
