@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
