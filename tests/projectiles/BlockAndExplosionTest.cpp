@@ -205,6 +205,22 @@ TEST(Explosion, APaneReachedByTwoExplosionsInOneFrameShattersTwice) {
   EXPECT_EQ(s.Cue("glass"), 2u);
 }
 
+// The grenade's query keeps the colliders it took: the barrel it bursts shatters the pane in its own
+// explosion, and the pane, already doomed, still shatters again when the grenade's turn reaches it.
+TEST(Explosion, AGrenadeBlastThatBurstsABarrelShattersANearbyPaneTwice) {
+  ProjectileScene s;
+  GameObject& wall = s.Solid("wall", Vec3(20, 1, 0));
+  s.Barrel(Vec3(20, 0.7f, -1.2f));
+  GameObject& pane = s.Pane(Vec3(20, 1, 1), {0.5f, 0.5f, 1});
+  BulletController& bullet = s.Bullet(4, Vec3(0, 1, 0));
+  s.Frames(1);
+  bullet.OnCollisionEnter(ProjectileScene::ContactWith(wall, Vec3(20, 1, -0.5f)));
+  EXPECT_TRUE(GameManager::IsBarrelExploid);
+  EXPECT_TRUE(pane.IsDestroyRequested());
+  EXPECT_EQ(s.Count("ShatteredPane"), 2);
+  EXPECT_EQ(s.Cue("glass"), 2u);
+}
+
 TEST(Explosion, AShatteringPanePushesLooseBoxesAndNothingElse) {
   ProjectileScene s;
   GameObject& pane = s.Pane(Vec3(20, 1, 0));
