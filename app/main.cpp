@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "AppOptions.h"
+#include "app/bot/Autoplay.h"
+#include "app/bot/Replay.h"
 #include "content/Scene0.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
@@ -62,6 +64,25 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  platform::RuntimeOptions run;
+  run.width = o.width;
+  run.height = o.height;
+  run.fullscreen = o.fullscreen;
+  run.maxFrames = o.frames;
+  run.screenshotPath = o.screenshotPath;
+  run.mute = o.mute || o.headless;  // headless: no device, and no recording kept either
+
+  if (!o.replayPath.empty()) {
+    // A replay runs headless on its own seeded world; progress is touched only through --prefs.
+    if (o.autoplay || !o.recordPath.empty()) {
+      std::fprintf(stderr, "trubelix: --replay cannot be combined with --autoplay or --record\n\n%s",
+                   Usage("trubelix").c_str());
+      return 2;
+    }
+    platform::Log::SetStderrLevel(platform::LogLevel::Warning);
+    return trubelix::bot::PlayReplayFile(o.replayPath, o.prefsPath, run, stdout, stderr);
+  }
+
   platform::WorldOptions worldOptions;
   if (o.seedSet) worldOptions.seed = o.seed;
   platform::World world(worldOptions);
@@ -80,15 +101,27 @@ int main(int argc, char** argv) {
   world.SetScene(0, trubelix::content::BuildScene0);
   world.LoadSceneImmediately(0);
 
-  platform::RuntimeOptions run;
-  run.width = o.width;
-  run.height = o.height;
-  run.fullscreen = o.fullscreen;
-  run.maxFrames = o.frames;
-  run.screenshotPath = o.screenshotPath;
-  run.mute = o.mute || o.headless;  // headless: no device, and no recording kept either
+  // A recorded run keeps its seed: the replay rebuilds the same courses from it.
+  std::unique_ptr<trubelix::bot::ReplayRecorder> recorder;
+  if (!o.recordPath.empty()) {
+    recorder = std::make_unique<trubelix::bot::ReplayRecorder>(worldOptions.seed);
+    if (!o.autoplay) trubelix::bot::AttachRecorder(run, *recorder);
+  }
+
   std::string error;
-  const int rc = o.headless ? platform::RunHeadless(world, run, &error) : platform::RunDesktop(world, run, &error);
+  int rc = 0;
+  if (o.autoplay) {
+    trubelix::bot::AutoplayOptions bot;
+    bot.levels = o.levels > 0 ? o.levels : 1 << 30;
+    bot.headless = o.headless;
+    rc = trubelix::bot::RunAutoplay(world, bot, run, stdout, &error, recorder.get());
+  } else {
+    rc = o.headless ? platform::RunHeadless(world, run, &error) : platform::RunDesktop(world, run, &error);
+  }
+  if (recorder && rc == 0 && !recorder->Save(o.recordPath, &error)) {
+    std::fprintf(stderr, "trubelix: cannot write the replay %s: %s\n", o.recordPath.c_str(), error.c_str());
+    rc = 1;
+  }
   if (rc != 0) {
     if (o.headless)
       std::fprintf(stderr, "trubelix: %s\n", error.c_str());

@@ -30,8 +30,16 @@ namespace {
 // ---- how the bot plays ----------------------------------------------------------------------
 // A shot qualifies for the blocks only when the aim ray meets one within this distance.
 constexpr float kBlockReach = 10.0f;
+// Over the blocks, the bot settles for any block once the gun is this low (the blocks are 0.8
+// high) or the level has used this share of its frames.
+constexpr float kSettleHeight = 0.5f;
+// Half the length of a block along the course (its origin is the centre of its bottom face).
+constexpr float kBlockHalfDepth = 1.5f;
+constexpr double kSettleShareOfCap = 0.5;
 // Rivals are worth a shot only this close; a shot along the course kicks the gun back.
 constexpr float kRivalReach = 9.0f;
+// Shots at one rival before the bot gives up on it.
+constexpr int kMaxShotsPerRival = 2;
 // Never shoot a rival below this height: the kick of a forward shot costs height too.
 constexpr float kRivalShotMinHeight = 1.2f;
 // Least game time between two presses that only keep the gun travelling.
@@ -40,6 +48,9 @@ constexpr double kTravelGap = 0.3;
 constexpr float kTravelWindowDegrees = 30.0f;
 // Below this height the bot presses whenever the barrel points down at all.
 constexpr float kLowHeight = 0.3f;
+// A gun slower than this (units/s, rad/s) lies still on the course.
+constexpr float kRestingSpeed = 0.3f;
+constexpr float kRestingSpin = 0.5f;
 
 // Where the barrel should point for a travel press: straight down when low (the kick lifts), more
 // to the back when high (the kick carries the gun along the course).
@@ -64,6 +75,16 @@ bool IsLiveRivalPart(const platform::GameObject& part) {
   if (part.layer() != layers::kRivalBody) return false;
   const auto* rival = const_cast<platform::GameObject&>(part).root().GetComponent<RivalController>();
   return rival && !rival->killed;
+}
+
+// Past the far edge of the wanted block the bot takes whatever block it can still hit.
+float SettleZ(platform::World& world, int wanted) {
+  for (const MultiplierBlock& b : kMultiplierBlocks) {
+    if (b.multiplier < wanted) continue;
+    const std::vector<platform::GameObject*> blocks = world.FindGameObjectsWithTag(b.tag);
+    if (!blocks.empty()) return blocks.front()->transform().position().z + kBlockHalfDepth;
+  }
+  return -1e9f;
 }
 
 }  // namespace
@@ -188,14 +209,18 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
     sceneLoads_ = world.sceneLoads();
     phase_ = Phase::Menu;
     waitFrames_ = 0;
+    settleZ_ = SettleZ(world, options_.wantedMultiplier);
+    rivalShots_.clear();
   }
   switch (phase_) {
     case Phase::Menu:
+      // The flags of the last level stand until the new scene's first frame has run its level start.
+      if (++waitFrames_ < 2) break;
       if (GameManager::GameIsStart) {
         phase_ = Phase::Play;
         Play(world);
-      } else if (++waitFrames_ > 1 && TapControl(world, content::names::kStartButton.data())) {
-        waitFrames_ = 0;
+      } else if (TapControl(world, content::names::kStartButton.data())) {
+        waitFrames_ = 1;
       }
       break;
     case Phase::Play:
@@ -226,7 +251,7 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
 void Autoplay::AfterFrame(platform::World& world, uint64_t) { tracker_.AfterFrame(world); }
 
 void Autoplay::Play(platform::World& world) {
-  if (GameManager::GameIsEnd) return;
+  if (!GameManager::GameIsStart || GameManager::GameIsEnd) return;
   GunController* gun = world.FindObjectOfType<GunController>();
   if (!gun) return;
   platform::GameObject* muzzle = gun->ShootPoint.get();
@@ -237,13 +262,26 @@ void Autoplay::Play(platform::World& world) {
   const double now = world.time().time;
 
   bool press = false;
+  bool hold = false;  // a press now would end the level on a block the bot flies past
   platform::RaycastHit hit;
   if (platform::Physics::Raycast(origin, barrel, hit, std::max(kBlockReach, kRivalReach))) {
     if (const platform::GameObject* target = hit.gameObject()) {
-      if (MultiplierOfTag(target->tag()) > 0 && hit.distance <= kBlockReach)
-        press = true;  // a qualified shot: the level ends where it lands
-      else if (IsLiveRivalPart(*target) && hit.distance <= kRivalReach && height > kRivalShotMinHeight)
-        press = true;
+      const int multiplier = MultiplierOfTag(target->tag());
+      if (multiplier > 0 && hit.distance <= kBlockReach) {
+        // A qualified shot: the level ends where it lands. Fly on for a better block while the gun
+        // is high enough to get there.
+        press = multiplier >= options_.wantedMultiplier || height < kSettleHeight ||
+                body.position().z > settleZ_ ||
+                double(tracker_.levelFrames()) > kSettleShareOfCap * double(options_.levelFrameCap);
+        hold = !press;
+      } else if (IsLiveRivalPart(*target) && hit.distance <= kRivalReach && height > kRivalShotMinHeight) {
+        // A rival that two shots did not kill stands behind something: stop paying kicks for it.
+        platform::GameObject* rival = &const_cast<platform::GameObject*>(target)->root();
+        auto it = std::find_if(rivalShots_.begin(), rivalShots_.end(), [&](const auto& e) { return e.first == rival; });
+        if (it == rivalShots_.end()) it = rivalShots_.insert(rivalShots_.end(), {rival, 0});
+        press = it->second < kMaxShotsPerRival;
+        if (press) ++it->second;
+      }
     }
   }
   if (!press && now - lastPress_ >= kTravelGap && barrel.z <= 0.0f) {
@@ -251,7 +289,12 @@ void Autoplay::Play(platform::World& world) {
     press = glm::dot(barrel, TravelAim(height)) > cosWindow;
   }
   if (!press && height < kLowHeight && barrel.y < -0.3f && now - lastPress_ >= kTravelGap * 0.5) press = true;
-  if (!press) return;
+  if (!press && now - lastPress_ >= kTravelGap) {
+    // Lying still on the course (it has stopped turning): any press kicks it up and sets it turning.
+    if (const auto* rb = gun->GetComponent<platform::Rigidbody>())
+      press = glm::length(rb->velocity()) < kRestingSpeed && glm::length(rb->angularVelocity()) < kRestingSpin;
+  }
+  if (!press || hold) return;
   const auto spot = FreeScreenPoint(world);
   if (!spot) return;
   PressAt(world, *spot);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace platform {
+class GameObject;
 class World;
 struct RuntimeOptions;
 }  // namespace platform
@@ -85,6 +87,9 @@ struct AutoplayOptions {
   uint64_t levelFrameCap = kDefaultLevelFrameCap;
   /// Frames to wait on the win or lose screen before pressing continue.
   int endScreenFrames = 30;
+  /// The bot flies over blocks worth less than this and shoots the first one worth as much, unless
+  /// the gun gets low, passes that block, or half the level's frames are gone. 2 takes the first.
+  int wantedMultiplier = 100;
 };
 
 /// The bot. Before each frame it decides the pointer events of that frame and feeds them to
@@ -124,6 +129,9 @@ class Autoplay {
   bool held_ = false;
   platform::Vec2 heldAt_{0, 0};
   double lastPress_ = -1e9;
+  float settleZ_ = 0;  // past this z any block will do
+  /// Shots taken at each rival of this level.
+  std::vector<std::pair<platform::Handle<platform::GameObject>, int>> rivalShots_;
   int waitFrames_ = 0;
   int totalPresses_ = 0;
 };

@@ -8,9 +8,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "content/Scene0.h"
 #include "game/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/services/Recording.h"
 
 namespace trubelix::bot {
 
@@ -346,6 +349,27 @@ int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOpt
     };
   }
   return platform::RunHeadless(world, run, error);
+}
+
+int PlayReplayFile(const std::filesystem::path& file, const std::filesystem::path& prefsPath,
+                   platform::RuntimeOptions run, FILE* out, FILE* err) {
+  const ReplayParse parsed = LoadReplayFile(file);
+  if (!parsed.ok) {
+    if (err) std::fprintf(err, "trubelix: bad replay: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  platform::WorldOptions worldOptions;
+  worldOptions.seed = parsed.replay.seed;
+  platform::World world(worldOptions);
+  world.SetPrefs(prefsPath.empty() ? platform::MakeMemoryPrefStore() : platform::OpenSqlitePrefStore(prefsPath));
+  const platform::RecordingServices services = platform::MakeRecordingServices();
+  world.services() = services.services;
+  world.SetScene(0, content::BuildScene0);
+  world.LoadSceneImmediately(0);
+  std::string error;
+  const int rc = RunReplay(world, parsed.replay, std::move(run), out, &error);
+  if (rc != 0 && err) std::fprintf(err, "trubelix: %s\n", error.c_str());
+  return rc;
 }
 
 }  // namespace trubelix::bot

@@ -121,4 +121,12 @@ class ReplayPlayer {
 int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOptions run, FILE* out,
               std::string* error = nullptr, uint64_t levelFrameCap = kDefaultLevelFrameCap);
 
+/// The whole --replay mode of the app: reads `file` (a bad file: a message naming it and the line
+/// goes to `err`, and 2 is returned before anything runs), makes a world seeded from it on a memory
+/// store (or the store at `prefsPath` when that is not empty) with recording outside services (no
+/// analytics, notification or vibration reaches the outside), builds scene 0, plays the replay
+/// headless and writes one JSON line per level to `out`. Returns 0, or 1 when the run failed.
+int PlayReplayFile(const std::filesystem::path& file, const std::filesystem::path& prefsPath,
+                   platform::RuntimeOptions run, FILE* out, FILE* err);
+
 }  // namespace trubelix::bot
