@@ -33,16 +33,16 @@ constexpr float kBlockReach = 10.0f;
 // Over the blocks, the bot settles for any block once the gun is this low (the blocks are 0.8
 // high) or the level has used this share of its frames.
 constexpr float kSettleHeight = 0.5f;
+constexpr double kSettleShareOfCap = 0.5;
 // Half the length of a block along the course (its origin is the centre of its bottom face).
 constexpr float kBlockHalfDepth = 1.5f;
-constexpr double kSettleShareOfCap = 0.5;
 // Rivals are worth a shot only this close; a shot along the course kicks the gun back.
 constexpr float kRivalReach = 9.0f;
 // Shots at one rival before the bot gives up on it.
 constexpr int kMaxShotsPerRival = 2;
 // Never shoot a rival below this height: the kick of a forward shot costs height too.
 constexpr float kRivalShotMinHeight = 1.2f;
-// Least game time between two presses that only keep the gun travelling.
+// Least real time between two presses that only keep the gun travelling (seconds).
 constexpr double kTravelGap = 0.3;
 // A travel press waits for the barrel within this angle of where the bot wants it.
 constexpr float kTravelWindowDegrees = 30.0f;
@@ -71,10 +71,12 @@ platform::GameObject* FindNamed(platform::World& world, std::string_view name) {
   return found;
 }
 
-bool IsLiveRivalPart(const platform::GameObject& part) {
-  if (part.layer() != layers::kRivalBody) return false;
-  const auto* rival = const_cast<platform::GameObject&>(part).root().GetComponent<RivalController>();
-  return rival && !rival->killed;
+// The rival whose live body part this is, or nullptr.
+platform::GameObject* LiveRivalOf(platform::GameObject& part) {
+  if (part.layer() != layers::kRivalBody) return nullptr;
+  platform::GameObject& root = part.root();
+  const auto* rival = root.GetComponent<RivalController>();
+  return rival && !rival->killed ? &root : nullptr;
 }
 
 // Past the far edge of the wanted block the bot takes whatever block it can still hit.
@@ -212,6 +214,15 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
     settleZ_ = SettleZ(world, options_.wantedMultiplier);
     rivalShots_.clear();
   }
+  if (tracker_.levelOver() && phase_ != Phase::EndScreen) {
+    phase_ = Phase::EndScreen;
+    waitFrames_ = 0;
+    if (tracker_.capped()) {
+      // Nothing ended the level in time: give it up as the lose screen's retry would.
+      if (recorder_) recorder_->NoteReset(frame);
+      if (auto* gm = world.FindObjectOfType<GameManager>()) gm->Reset();
+    }
+  }
   switch (phase_) {
     case Phase::Menu:
       // The flags of the last level stand until the new scene's first frame has run its level start.
@@ -224,20 +235,11 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
       }
       break;
     case Phase::Play:
-      if (tracker_.levelOver()) {
-        phase_ = Phase::EndScreen;
-        waitFrames_ = 0;
-        if (tracker_.capped()) {
-          // Nothing ended the level in time: give it up as the lose screen's retry would.
-          if (recorder_) recorder_->NoteReset(frame);
-          if (auto* gm = world.FindObjectOfType<GameManager>()) gm->Reset();
-        }
-      } else {
-        Play(world);
-      }
+      Play(world);
       break;
     case Phase::EndScreen:
-      // Wait for the screen to settle, then continue; tap again if a tap did not take.
+      // Wait for the screen to settle, then continue; tap again if a tap did not take. A level given
+      // up waits for its reload.
       if (tracker_.capped()) break;
       if (++waitFrames_ >= options_.endScreenFrames) {
         if (TapControl(world, content::names::kWinContinue.data()) ||
@@ -259,13 +261,14 @@ void Autoplay::Play(platform::World& world) {
   const Vec3 barrel = muzzle ? muzzle->transform().forward() : body.forward();
   const Vec3 origin = muzzle ? muzzle->transform().position() : body.position();
   const float height = body.position().y;
-  const double now = world.time().time;
+  // Real time: in slow motion game time crawls, and the gun still needs its presses.
+  const double now = world.time().realTime;
 
   bool press = false;
-  bool hold = false;  // a press now would end the level on a block the bot flies past
+  bool flyOn = false;  // a press now would end the level on a block the bot wants to pass
   platform::RaycastHit hit;
   if (platform::Physics::Raycast(origin, barrel, hit, std::max(kBlockReach, kRivalReach))) {
-    if (const platform::GameObject* target = hit.gameObject()) {
+    if (platform::GameObject* target = hit.gameObject()) {
       const int multiplier = MultiplierOfTag(target->tag());
       if (multiplier > 0 && hit.distance <= kBlockReach) {
         // A qualified shot: the level ends where it lands. Fly on for a better block while the gun
@@ -273,10 +276,10 @@ void Autoplay::Play(platform::World& world) {
         press = multiplier >= options_.wantedMultiplier || height < kSettleHeight ||
                 body.position().z > settleZ_ ||
                 double(tracker_.levelFrames()) > kSettleShareOfCap * double(options_.levelFrameCap);
-        hold = !press;
-      } else if (IsLiveRivalPart(*target) && hit.distance <= kRivalReach && height > kRivalShotMinHeight) {
+        flyOn = !press;
+      } else if (platform::GameObject* rival = LiveRivalOf(*target);
+                 rival && hit.distance <= kRivalReach && height > kRivalShotMinHeight) {
         // A rival that two shots did not kill stands behind something: stop paying kicks for it.
-        platform::GameObject* rival = &const_cast<platform::GameObject*>(target)->root();
         auto it = std::find_if(rivalShots_.begin(), rivalShots_.end(), [&](const auto& e) { return e.first == rival; });
         if (it == rivalShots_.end()) it = rivalShots_.insert(rivalShots_.end(), {rival, 0});
         press = it->second < kMaxShotsPerRival;
@@ -294,7 +297,7 @@ void Autoplay::Play(platform::World& world) {
     if (const auto* rb = gun->GetComponent<platform::Rigidbody>())
       press = glm::length(rb->velocity()) < kRestingSpeed && glm::length(rb->angularVelocity()) < kRestingSpin;
   }
-  if (!press || hold) return;
+  if (!press || flyOn) return;
   const auto spot = FreeScreenPoint(world);
   if (!spot) return;
   PressAt(world, *spot);

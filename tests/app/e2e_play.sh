@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real binary played through X11 under Xvfb: a click on the start control and a few on the
+# course (xdotool), a screenshot of play kept as an artefact (play.png, beside start.png of the
+# start screen), and the store read back with the sqlite3 client: every key of a first launch with
+# its first-launch value.
+source "$(dirname "$0")/common.bash"
+for tool in xvfb-run xdotool sqlite3 python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+help="$("$BIN" --help)"
+for opt in --prefs --frames --screenshot --mute; do
+  grep -q -- "$opt" <<<"$help" || { echo "SKIP: trubelix --help does not list $opt yet"; exit 0; }
+done
+
+# The app's window is 540x960 (the interface's 1080x1920 reference at half scale): the start control
+# is centred at (270, 545); the middle of the screen (270, 480) is free of controls in play.
+START_X=270 START_Y=545 COURSE_X=270 COURSE_Y=480
+
+# Runs the app in the virtual display, waits for its window, clicks, then asks it to quit (SIGTERM,
+# which SDL turns into a close request: the last frame is captured and the app exits 0).
+cat >"$WORK/drive.sh" <<'EOF'
+set -u
+bin="$1" store="$2" shot="$3" log="$4" clicks="$5"
+"$bin" --prefs "$store" --frames 100000 --screenshot "$shot" --mute >"$log" 2>&1 &
+app=$!
+win=""
+for _ in $(seq 1 150); do
+  win="$(xdotool search --name '^Trubelix$' 2>/dev/null | head -n 1)"
+  [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "the window never appeared" >>"$log"; kill "$app" 2>/dev/null; wait "$app"; exit 3; fi
+sleep 1.5  # the start screen is up and laid out
+for c in $clicks; do
+  xdotool mousemove --window "$win" "${c%,*}" "${c#*,}" click 1
+  sleep 0.45
+done
+sleep 0.5
+kill -TERM "$app"
+wait "$app"
+EOF
+
+run() {  # run <store> <shot> <log> <clicks...>
+  timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/drive.sh" "$BIN" "$1" "$2" "$3" "$4"
+}
+
+# The start screen, untouched, for comparison.
+start_shot="$ART/start.png"
+rm -f "$start_shot"
+run "$WORK/start.sqlite3" "$start_shot" "$WORK/start.log" "" || { cat "$WORK/start.log"; fail "the start-screen run failed"; }
+[ -s "$start_shot" ] || { cat "$WORK/start.log"; fail "no screenshot of the start screen"; }
+
+# Play: the start control, then six presses on the course.
+store="$WORK/prefs.sqlite3"
+shot="$ART/play.png"
+rm -f "$shot"
+clicks="$START_X,$START_Y"
+for _ in 1 2 3 4 5 6; do clicks="$clicks $COURSE_X,$COURSE_Y"; done
+run "$store" "$shot" "$WORK/play.log" "$clicks" || { cat "$WORK/play.log"; fail "the play run failed"; }
+[ -s "$shot" ] || { cat "$WORK/play.log"; fail "no screenshot of play"; }
+png_check "$shot" --width 540 --height 960 || fail "the screenshot of play looks wrong"
+
+# The store, as the sqlite3 client sees it.
+[ -s "$store" ] || fail "the preference store was not written"
+[ "$(sqlite3 "$store" 'PRAGMA integrity_check')" = "ok" ] || fail "the store is not a sound SQLite file"
+value() { sqlite3 "$store" "SELECT value FROM prefs WHERE key = '$1'"; }
+if [ -z "$(value level)" ]; then
+  echo "SKIP: the app does not run the game's scene 0 yet (its store holds no game keys)"
+  exit 0
+fi
+expect() {  # expect <key> <value>
+  got="$(value "$1")"
+  [ "$got" = "$2" ] || fail "store key $1 is '${got}', expected $2 after a first launch"
+}
+expect coin 0
+expect rated 0
+expect sound 1
+expect vibrate 1
+expect bulletSpeed 0
+expect bulletRate 0
+expect killReward 100
+expect comboVoiceIndex 0
+expect level 0
+expect boughtGun0 1
+expect selectedGun0 1
+for m in 1 2 3 4 5 6 7 8 9; do
+  expect "boughtGun$m" 0
+  expect "selectedGun$m" 0
+done
+[ -n "$(value killVoiceIndex)" ] || fail "store key killVoiceIndex is missing"
+
+# The click on the start control started play: the big green start control is gone from the
+# picture (the camera follows the gun instead).
+python3 - "$start_shot" "$shot" "$HERE" <<'EOF' || fail "the start screen still shows after the click on the start control"
+import sys
+sys.path.insert(0, sys.argv[3])
+from png_stats import read_png
+
+def green_share(path):
+    w, h, bpp, rows = read_png(path)
+    n = g = 0
+    for y in range(530, 561):                 # the left end of the start control
+        for x in range(75, 111):
+            r, gr, b = rows[y][x * bpp:x * bpp + 3]
+            n += 1
+            g += gr > r + 60 and gr > b + 40
+    return g / n
+
+before, after = green_share(sys.argv[1]), green_share(sys.argv[2])
+print(f"green share at the start control: start screen {before:.2f}, play {after:.2f}")
+sys.exit(0 if before > 0.5 and after < 0.2 else 1)
+EOF
+echo "ok: played under Xvfb; screenshots in $ART"
