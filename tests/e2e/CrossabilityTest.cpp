@@ -61,7 +61,7 @@ TEST_P(Crossability, EveryPairStartingHereIsCrossed) {
     if (e2e::kSanitized && second != (first * 7 + 3) % 20) continue;
     bool crossed = false;
     for (uint64_t seed : kSeeds)
-      if ((crossed = Crosses(first, second, seed))) { if (std::getenv("XSTAT") && seed != 1) std::printf("XSTAT %d+%d seed %d\n", first, second, int(seed)); break; }
+      if ((crossed = Crosses(first, second, seed))) break;
     if (!crossed) uncrossed += " " + segments[size_t(first)]->name + "+" + segments[size_t(second)]->name;
   }
   EXPECT_TRUE(uncrossed.empty()) << "never past the blocks' start:" << uncrossed;

@@ -37,6 +37,8 @@ const BadFile kBadFiles[] = {
     {"extra word", "trubelix-replay 1\nseed 4\nF 0 up 10 10 10\n", 3, "coordinates"},
     {"frames going backwards", "trubelix-replay 1\nseed 4\nF 5 down 1 1\nF 6 up 1 1\nF 3 down 1 1\n", 5, "backwards"},
     {"unknown line", "trubelix-replay 1\nseed 4\nexec /bin/sh\n", 3, "unknown line"},
+    {"screen too large", "trubelix-replay 1\nseed 4\nscreen 100000 960\n", 3, "screen"},
+    {"screen not whole", "trubelix-replay 1\nseed 4\nscreen 540.5 960\n", 3, "screen"},
     {"blank line", "trubelix-replay 1\nseed 4\n\nF 0 down 1 1\n", 3, "empty"},
     {"carriage return", "trubelix-replay 1\r\nseed 4\n", 1, "character"},
     {"events after the end", "trubelix-replay 1\nseed 4\nF 1 down 1 1\nend 5\nF 6 up 1 1\n", 5, "end"},
