@@ -51,7 +51,8 @@ void BuildScene0(platform::World& world) {
 
   GameObject& sun = world.CreateObject("Sun");
   sun.transform().SetRotation(platform::Euler(52, -35, 0));
-  sun.AddComponent<platform::Light>();
+  auto& light = sun.AddComponent<platform::Light>();
+  light.shadowBias = 2.0f;  // large flat faces seen at a grazing angle stay free of shadow stripes
 
   // The start view looks down the course from beside the start base; the play rig follows the gun
   // from the right side and a little behind, looking ahead along +z.

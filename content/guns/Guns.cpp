@@ -1,5 +1,6 @@
 // The gun templates (body, collider, controller, kick animation, muzzle and smoke) and the bullet and
 // arrow templates they fire.
+#include <algorithm>
 #include "content/guns/Guns.h"
 
 #include <array>
@@ -129,8 +130,13 @@ void BuildGun(GameObject& root, int model) {
   body.SetConstraints(kGunConstraints);
   body.SetUseGravity(false);
   root.AddComponent<GunHover>();
+  // A capsule along the barrel rather than the mesh's box: a gun that lands on its muzzle or its
+  // grip tips over instead of standing there, where no press could lift it again, and a gun lying
+  // on the floor slides on under the push of its next press.
   const platform::Bounds& b = look.mesh->bounds();
-  root.AddComponent<platform::BoxCollider>(b.center(), b.max - b.min);
+  const Vec3 size = b.max - b.min;
+  auto& hull = root.AddComponent<platform::CapsuleCollider>(b.center(), 0.5f * std::max(size.x, size.y), size.z, 2);
+  hull.SetFriction(0.25f);
 
   auto& gun = root.AddComponent<GunController>();
   gun.Bullet = model <= kLastBulletModel ? &BulletPrefab() : &ArrowPrefab();

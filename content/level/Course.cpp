@@ -131,7 +131,7 @@ const std::vector<SegmentDef>& Segments() {
                     Marker(1, 15.5f)}},
       {"FenceRows", {Floor(0, 17), Fence(-1.5f, 5, 3), Fence(1.5f, 10, 3), Fence(-1.5f, 14.5f, 3), Marker(1.5f, 6.5f),
                      Marker(-1.5f, 11.5f), Marker(1.5f, 16)}},
-      {"Tower", {Floor(0, 17), Floor(7, 11, 2.0f, -1.2f, 1.2f), Wall(0, 6.8f, 2.4f, 2.0f, 0.4f), Marker(0, 9, 2.0f),
+      {"Tower", {Floor(0, 17), Floor(7, 11, 1.6f, -1.2f, 1.2f), Wall(0, 6.8f, 2.4f, 1.6f, 0.4f), Marker(0, 9, 1.6f),
                  Marker(-2, 13), Marker(2, 4)}},
       {"Bridge", {Floor(0, 5), Floor(5, 12, 0, -0.9f, 0.9f), Floor(12, 17), Fence(-0.95f, 8.5f, 0.1f),
                   Marker(0, 7), Marker(0, 10.5f), Marker(1.4f, 15)}},
