@@ -136,8 +136,8 @@ class Autoplay {
   int totalPresses_ = 0;
 };
 
-/// Adds `bot` to the hooks of `run` (hooks already there run first) and, headless, sets the fixed
-/// frame time to 1/60 s.
+/// Adds `bot` to the hooks of `run` (hooks already there run first); the run stops after the bot's
+/// last record.
 void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot);
 
 /// The --autoplay run: plays options.levels levels of the world's scene 0 (already loaded) and

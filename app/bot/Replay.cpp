@@ -140,9 +140,15 @@ struct Parser {
     if (!seenSeed) return Fail("missing seed line after the header (seed <N>)");
     if (w[0] == "screen") {
       if (seenScreen || !r.events.empty()) return Fail("the screen line comes once, before the events");
-      if (w.size() != 3 || !ParseCoordinate(w[1], r.screen.x) || !ParseCoordinate(w[2], r.screen.y) ||
-          r.screen.x < 1 || r.screen.y < 1)
-        return Fail("bad screen size: screen <width> <height>");
+      auto side = [](std::string_view word, float& out) {
+        uint64_t v = 0;
+        if (!ParseUnsigned(word, v) || v < 1 || float(v) > kMaxReplayScreen) return false;
+        out = float(v);
+        return true;
+      };
+      if (w.size() != 3 || !side(w[1], r.screen.x) || !side(w[2], r.screen.y))
+        return Fail("bad screen size (whole pixels from 1 to " + std::to_string(int(kMaxReplayScreen)) +
+                    "): screen <width> <height>");
       seenScreen = true;
       return true;
     }

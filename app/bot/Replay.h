@@ -10,6 +10,10 @@
 //   end <frames>                   optional, last: the run lasted this many frames
 // Frames never go backwards; events of one frame keep their order. Nothing else is accepted: a bad
 // line is refused with its number, and a file never names paths or commands.
+//
+// Replays play headless at 1/60 s per frame. A headless recording (--headless --record) replays
+// exactly; one recorded in the window gives the same input on the same frames, but its frames had
+// real lengths, so the play may come out differently.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,7 @@ inline constexpr std::string_view kReplayHeader = "trubelix-replay 1";
 /// Limits that keep a hostile file from asking for absurd work.
 inline constexpr uint64_t kMaxReplayFrame = 100'000'000;  // about 19 days at 60 frames per second
 inline constexpr float kMaxReplayCoordinate = 100'000.0f;
+inline constexpr float kMaxReplayScreen = 8192.0f;  // pixels each way, whole numbers
 inline constexpr size_t kMaxReplayLineLength = 256;
 inline constexpr uintmax_t kMaxReplayFileBytes = 256u << 20;
 
