@@ -27,9 +27,9 @@ constexpr const char* kLevelMapKey = "Level";
 // Loads a settings key ("vibrate", "sound"): 1 is on, anything else off. A stored value also sets the
 // button's picture; an absent key is created as on and the button keeps the picture the scene gave.
 template <class On, class Off>
-bool LoadSwitch(std::string_view key, int32_t absentValue, UIManager* ui, On on, Off off) {
+bool LoadSwitch(std::string_view key, UIManager* ui, On on, Off off) {
   const bool present = PlayerPrefs::HasKey(key);
-  const bool value = keys::LoadOrCreate(key, absentValue) == 1;
+  const bool value = keys::LoadProgress(key) == 1;
   if (present && ui) (ui->*(value ? on : off))();
   return value;
 }
@@ -58,15 +58,16 @@ UIManager* GameManager::ui() const { return UI ? UI->GetComponent<UIManager>() :
 
 void GameManager::Awake() {
   UIManager* menus = ui();
-  Coin = keys::LoadOrCreate(keys::kCoin, 0);
-  Rated = keys::LoadOrCreate(keys::kRated, 0);
-  Vibrate = LoadSwitch(keys::kVibrate, 1, menus, &UIManager::VibrateBTNOn, &UIManager::VibrateBTNOff);
-  Sound = LoadSwitch(keys::kSound, 1, menus, &UIManager::SoundBTNOn, &UIManager::SoundBTNOff);
-  BulletSpeed = keys::LoadOrCreate(keys::kBulletSpeed, 0);
-  BulletRate = keys::LoadOrCreate(keys::kBulletRate, 0);
-  KillReward = keys::LoadOrCreate(keys::kKillReward, 100);
-  comboVoiceIndex = keys::LoadOrCreate(keys::kComboVoiceIndex, 0);
-  killVoiceIndex = keys::LoadOrCreate(keys::kKillVoiceIndex, 0);
+  // In the order of the key table; absent keys get the table's defaults, written at once.
+  Coin = keys::LoadProgress(keys::kCoin);
+  Rated = keys::LoadProgress(keys::kRated);
+  Vibrate = LoadSwitch(keys::kVibrate, menus, &UIManager::VibrateBTNOn, &UIManager::VibrateBTNOff);
+  Sound = LoadSwitch(keys::kSound, menus, &UIManager::SoundBTNOn, &UIManager::SoundBTNOff);
+  BulletSpeed = keys::LoadProgress(keys::kBulletSpeed);
+  BulletRate = keys::LoadProgress(keys::kBulletRate);
+  KillReward = keys::LoadProgress(keys::kKillReward);
+  comboVoiceIndex = keys::LoadProgress(keys::kComboVoiceIndex);
+  killVoiceIndex = keys::LoadProgress(keys::kKillVoiceIndex);
 }
 
 void GameManager::Start() {

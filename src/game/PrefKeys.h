@@ -51,5 +51,13 @@ inline constexpr int32_t SelectedDefault(int model) { return model == 0 ? 1 : 0;
 
 /// Reads `key`, writing `absentValue` at once when the key is absent (the game's load rule).
 int32_t LoadOrCreate(std::string_view key, int32_t absentValue);
+/// The default of a progress key from kProgressKeys (0 for a key not in the table).
+constexpr int32_t ProgressDefault(std::string_view key) {
+  for (const KeyDefault& k : kProgressKeys)
+    if (k.key == key) return k.absentValue;
+  return 0;
+}
+/// LoadOrCreate with the key's default from kProgressKeys.
+inline int32_t LoadProgress(std::string_view key) { return LoadOrCreate(key, ProgressDefault(key)); }
 
 }  // namespace trubelix::keys
