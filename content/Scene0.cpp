@@ -83,16 +83,7 @@ void BuildScene0(platform::World& world) {
   gm.Guns = t.guns;
 
   GameObject& catalogue = world.CreateObject("GunCatalogue");
-  catalogue.AddComponent<GunModel0>();
-  catalogue.AddComponent<GunModel1>();
-  catalogue.AddComponent<GunModel2>();
-  catalogue.AddComponent<GunModel3>();
-  catalogue.AddComponent<GunModel4>();
-  catalogue.AddComponent<GunModel5>();
-  catalogue.AddComponent<GunModel6>();
-  catalogue.AddComponent<GunModel7>();
-  catalogue.AddComponent<GunModel8>();
-  catalogue.AddComponent<GunModel9>();
+  AddGunCatalogue(catalogue);
 
   BuildUi(world, gm);
 

@@ -106,6 +106,19 @@ void GunDoSelect(int model) {
 void GunUnSelect(int model) {
   if (ValidModel(model)) Ops()[size_t(model)].unSelect();
 }
+void AddGunCatalogue(platform::GameObject& holder) {
+  holder.AddComponent<GunModel0>();
+  holder.AddComponent<GunModel1>();
+  holder.AddComponent<GunModel2>();
+  holder.AddComponent<GunModel3>();
+  holder.AddComponent<GunModel4>();
+  holder.AddComponent<GunModel5>();
+  holder.AddComponent<GunModel6>();
+  holder.AddComponent<GunModel7>();
+  holder.AddComponent<GunModel8>();
+  holder.AddComponent<GunModel9>();
+}
+
 void ResetGunModelStatics() {
   for (const auto& op : Ops()) op.reset();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
 
 namespace trubelix {
 
@@ -69,5 +70,7 @@ void GunDoBuy(int model);
 void GunDoSelect(int model);
 void GunUnSelect(int model);
 void ResetGunModelStatics();
+/// Adds the ten catalogue behaviours, GunModel0 … GunModel9, to one scene object.
+void AddGunCatalogue(platform::GameObject& holder);
 
 }  // namespace trubelix

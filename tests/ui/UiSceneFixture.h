@@ -125,16 +125,7 @@ class UiScene : public ::testing::Test {
     content::BuildUi(w, manager);
 
     platform::GameObject& catalogue = w.CreateObject("GunModels");
-    catalogue.AddComponent<GunModel0>();
-    catalogue.AddComponent<GunModel1>();
-    catalogue.AddComponent<GunModel2>();
-    catalogue.AddComponent<GunModel3>();
-    catalogue.AddComponent<GunModel4>();
-    catalogue.AddComponent<GunModel5>();
-    catalogue.AddComponent<GunModel6>();
-    catalogue.AddComponent<GunModel7>();
-    catalogue.AddComponent<GunModel8>();
-    catalogue.AddComponent<GunModel9>();
+    AddGunCatalogue(catalogue);
 
     platform::GameObject& level = w.CreateObject("LevelGenerator");
     auto& generator = level.AddComponent<LevelGenerator>();
