@@ -7,4 +7,7 @@ mkdir -p "$ART"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# CTest counts exit 77 as skipped (SKIP_RETURN_CODE), so a skip never passes for a success.
+skip() { echo "SKIP: $*"; exit 77; }
+need() { for t in "$@"; do command -v "$t" >/dev/null || skip "$t is not installed"; done; }
 png_check() { python3 "$HERE/png_stats.py" "$@"; }

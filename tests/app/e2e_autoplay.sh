@@ -6,7 +6,7 @@
 source "$(dirname "$0")/common.bash"
 help="$("$BIN" --help)"
 for opt in --headless --autoplay --levels --seed --record --replay --prefs; do
-  grep -q -- "$opt" <<<"$help" || { echo "SKIP: trubelix --help does not list $opt yet"; exit 0; }
+  grep -q -- "$opt" <<<"$help" || fail "trubelix --help does not list $opt"
 done
 record_re='^\{"level":[0-9]+,"result":"(win|lose)","multiplier":[0-9]+,"kills":[0-9]+,"coins_paid":[0-9]+,"presses":[0-9]+,"frames":[0-9]+\}$'
 

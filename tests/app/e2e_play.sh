@@ -4,12 +4,10 @@
 # start screen), and the store read back with the sqlite3 client: every key of a first launch with
 # its first-launch value.
 source "$(dirname "$0")/common.bash"
-for tool in xvfb-run xdotool sqlite3 python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
+need xvfb-run xdotool sqlite3 python3
 help="$("$BIN" --help)"
 for opt in --prefs --frames --screenshot --mute; do
-  grep -q -- "$opt" <<<"$help" || { echo "SKIP: trubelix --help does not list $opt yet"; exit 0; }
+  grep -q -- "$opt" <<<"$help" || fail "trubelix --help does not list $opt"
 done
 
 # The app's window is 540x960 (the interface's 1080x1920 reference at half scale): the start control
@@ -65,10 +63,7 @@ png_check "$shot" --width 540 --height 960 || fail "the screenshot of play looks
 [ -s "$store" ] || fail "the preference store was not written"
 [ "$(sqlite3 "$store" 'PRAGMA integrity_check')" = "ok" ] || fail "the store is not a sound SQLite file"
 value() { sqlite3 "$store" "SELECT value FROM prefs WHERE key = '$1'"; }
-if [ -z "$(value level)" ]; then
-  echo "SKIP: the app does not run the game's scene 0 yet (its store holds no game keys)"
-  exit 0
-fi
+[ -n "$(value level)" ] || fail "the store holds no game keys: the app did not run scene 0"
 expect() {  # expect <key> <value>
   got="$(value "$1")"
   [ "$got" = "$2" ] || fail "store key $1 is '${got}', expected $2 after a first launch"

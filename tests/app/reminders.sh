@@ -2,7 +2,7 @@
 # Quitting the windowed game schedules sixteen reminders in the store file; --reminders lists them,
 # one a line (channel, fire time, title, body); the next start cancels them all.
 source "$(dirname "$0")/common.bash"
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+need xvfb-run
 store="$WORK/prefs.sqlite3"
 export XDG_DATA_HOME="$WORK/data"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BIN" --frames 20 --mute --prefs "$store" >"$WORK/out" 2>&1 ||

@@ -2,7 +2,7 @@
 # The windowed path under Xvfb: the app opens its window, renders frames that are not blank (a blue
 # sky at the top), writes its PNG and its store, and exits 0 after --frames.
 source "$(dirname "$0")/common.bash"
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (apt-get install xvfb xauth)"; exit 0; }
+need xvfb-run
 shot="$ART/windowed.png"
 rm -f "$shot"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BIN" --frames 90 --screenshot "$shot" --prefs "$WORK/prefs.sqlite3" \
