@@ -228,7 +228,9 @@ void GunController::ShootRay(platform::GameObject& projectile) {
   myHit = platform::RaycastHit{};
   const bool found = platform::Physics::Raycast(t.position(), t.forward(), myHit, kAimRayLength);
   if (!found || IsPointerOverUIObject()) return;
-  platform::GameObject* hit = myHit.gameObject();
+  // The struck collider's own object, as the projectiles' kill rays read it: a tagged child of a
+  // compound body answers for itself.
+  platform::GameObject* hit = myHit.collider ? &myHit.collider->gameObject() : nullptr;
   if (!hit) return;
   if (BeginsWithX(hit->tag())) {
     SlowMotion();

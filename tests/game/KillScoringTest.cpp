@@ -2,6 +2,7 @@
 // out-of-range stored counters, head shots, and the reward pop-up.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ struct CounterCase {
 };
 
 std::string CaseName(const CounterCase& c) {
+  if (c.stored == std::numeric_limits<int32_t>::max()) return std::string("Int32Max");
+  if (c.stored == std::numeric_limits<int32_t>::min()) return std::string("Int32Min");
   return (c.stored < 0 ? "Minus" + std::to_string(-c.stored) : "Stored" + std::to_string(c.stored));
 }
 
@@ -186,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Stored, KillVoiceCounter,
                          ::testing::Values(CounterCase{0, 1, "d0"}, CounterCase{12, 13, "d12"},
                                            CounterCase{13, 0, "d13"}, CounterCase{14, 0, ""},
                                            CounterCase{99, 0, ""}, CounterCase{-3, -2, ""},
-                                           CounterCase{-1, 0, ""}),
+                                           CounterCase{-1, 0, ""},
+                                           // The largest stored value wraps without overflowing.
+                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
                          [](const auto& info) { return CaseName(info.param); });
 
 class ComboCounter : public KillScoring, public ::testing::WithParamInterface<CounterCase> {};
@@ -214,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Stored, ComboCounter,
                          ::testing::Values(CounterCase{0, 1, "dominating"}, CounterCase{1, 2, "crazy"},
                                            CounterCase{2, 0, "rampage"}, CounterCase{3, 0, ""},
                                            CounterCase{7, 0, ""}, CounterCase{-2, -1, ""},
-                                           CounterCase{-1, 0, ""}),
+                                           CounterCase{-1, 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
                          [](const auto& info) { return CaseName(info.param); });
 
 TEST_F(KillScoring, HeadShotAnnouncesWithoutTouchingTheCombo) {
