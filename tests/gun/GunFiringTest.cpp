@@ -8,6 +8,7 @@
 
 #include "gun/GunFixture.h"
 #include "platform/anim/Animator.h"
+#include "projectiles/ArrowController.h"
 #include "projectiles/BulletController.h"
 #include "rivals/RivalController.h"
 
@@ -378,12 +379,69 @@ TEST(SlowMotion, NoRayEffectWhileThePointerIsOverAControl) {
   EXPECT_FALSE(f.Projectiles()[0]->GetComponent<BulletController>()->CanX);
 }
 
-TEST(SlowMotion, ABlockBeyondTenUnitsIsNotSeen) {
+// The aim ray's reach, pinned at 10 from the muzzle (1 cm either side), for a bullet and an arrow.
+struct ReachRow {
+  int model;
+  float distance;  // from the muzzle to the block's near face, along the muzzle
+  bool seen;
+};
+
+class AimRayReach : public ::testing::TestWithParam<ReachRow> {};
+
+TEST_P(AimRayReach, SeesABlockWithinTenAndNeverQualifiesBeyond) {
+  const ReachRow row = GetParam();
   GunFixture f;
-  f.Launch(AimedPistol([](platform::World& w) { StaticBox(w, "x5", Vec3(0, 3, 11), Vec3(3, 3, 0.5f)); }));
+  f.Launch(HeldGun(row.model));
   f.Frames(2);
-  f.Tap();
-  EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+  const platform::Transform& muzzle = f.gunObject().FindChild("ShootPoint")->transform();
+  const Vec3 ahead = muzzle.forward();
+  platform::GameObject& block =
+      StaticBox(f.world(), "x5", muzzle.position() + ahead * (row.distance + 0.25f), Vec3(3, 3, 0.5f));
+  block.transform().SetRotation(platform::LookRotation(ahead));
+  f.Frames(1);  // the block's collider joins the physics world
+  f.Press();
+  f.Frames(1);
+  const auto shots = f.Projectiles();
+  ASSERT_EQ(shots.size(), 1u);
+  auto canX = [&] {
+    if (auto* b = shots[0]->GetComponent<BulletController>()) return b->CanX;
+    return shots[0]->GetComponent<ArrowController>()->CanX;
+  };
+  EXPECT_EQ(canX(), row.seen) << "at " << row.distance;
+  EXPECT_EQ(platform::Time::timeScale(), row.seen ? 0.2f : 1.0f) << "at " << row.distance;
+  // Nothing qualifies it later on its way, before it arrives.
+  f.Frames(10);
+  EXPECT_EQ(canX(), row.seen) << "at " << row.distance;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AimRayReach,
+                         ::testing::Values(ReachRow{0, 9.99f, true}, ReachRow{0, 10.01f, false},
+                                           ReachRow{7, 9.99f, true}, ReachRow{7, 10.01f, false}),
+                         [](const auto& info) {
+                           return "model" + std::to_string(info.param.model) + "_cm" +
+                                  std::to_string(int(std::lround(info.param.distance * 100)));
+                         });
+
+// The aim ray reads the tag of the collider it struck, not that of the body it belongs to.
+TEST(AimRay, ReadsTheStruckCollidersOwnTagOnACompoundBody) {
+  for (bool childTagged : {true, false}) {
+    GunFixture f;
+    f.Launch(AimedPistol([childTagged](platform::World& w) {
+      platform::GameObject& parent = w.CreateObject("compound");
+      parent.transform().SetPosition(Vec3(0, 3, 6));
+      auto& body = parent.AddComponent<platform::Rigidbody>();
+      body.SetKinematic(true);
+      platform::GameObject& child = w.CreateObject("part", &parent);
+      child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(3, 3, 0.5f));
+      (childTagged ? child : parent).SetTag("x5");
+    }));
+    f.Frames(2);
+    f.Press();
+    f.Frames(1);
+    ASSERT_EQ(f.Projectiles().size(), 1u);
+    EXPECT_EQ(f.Projectiles()[0]->GetComponent<BulletController>()->CanX, childTagged)
+        << (childTagged ? "the tagged child" : "an untagged child of a tagged body");
+  }
 }
 
 }  // namespace

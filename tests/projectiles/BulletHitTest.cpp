@@ -178,32 +178,39 @@ INSTANTIATE_TEST_SUITE_P(ByStruckObject, BulletOutcome, ::testing::ValuesIn(kRow
 
 TEST(BulletHit, HeadShotVoiceFollowsADirectKillOfTheHeadOnly) {
   for (const char* bone : {"Head", "Chest"}) {
-    ProjectileScene s;
+    ProjectileScene s(1, kOddFrame);
     BulletController& bullet = s.Bullet(0, Vec3(0, 1, 0));
     s.Frames(1);
     GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
+    const double hit = s.world().time().time;
     bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, bone)));
-    s.harness.Seconds(0.3);
-    EXPECT_EQ(s.Cue("headShot"), 0u) << bone;
-    s.harness.Seconds(0.2);
-    EXPECT_EQ(s.Cue("headShot"), std::string(bone) == "Head" ? 1u : 0u) << bone;
+    const double heard = s.TimeWhen([&] { return s.Cue("headShot") > 0; }, 40);
+    if (std::string(bone) == "Head") {
+      // Pinned to the frame: the first frame that reaches 0.4 s after the hit plays it.
+      EXPECT_GE(heard, hit + 0.4 - 1e-6);
+      EXPECT_LT(heard, hit + 0.4 + kOddFrame);
+    } else {
+      EXPECT_EQ(heard, -1) << "no head-shot voice for a chest hit";
+    }
   }
 }
 
-// The kill ray: what lies within 8 straight ahead at a direct kill qualifies the bullet.
-TEST(BulletHit, KillRayQualifiesOnABlockOrARivalTagAhead) {
+// The kill ray: what lies within 8 straight ahead at a direct kill qualifies the bullet; the line
+// at 8 is pinned 1 cm either side.
+TEST(BulletHit, KillRayQualifiesOnABlockOrARivalTagWithinEight) {
   struct Case {
     const char* ahead;
-    float distance;
+    float distance;  // from the bullet to the near face
     bool qualifies;
   };
   for (const Case& c : {Case{"x2", 5, true}, Case{"x7", 5, true}, Case{"rival", 5, true}, Case{"rivalParts", 5, false},
-                        Case{"wall", 5, false}, Case{"x2", 9, false}}) {
+                        Case{"wall", 5, false}, Case{"x2", 7.99f, true}, Case{"x2", 8.01f, false},
+                        Case{"rival", 7.99f, true}, Case{"rival", 8.01f, false}}) {
     ProjectileScene s;
     BulletController& bullet = s.Bullet(0, Vec3(0, 1.2f, 0));
     s.Frames(1);
     GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
-    s.Solid(c.ahead, Vec3(0, 1.2f, c.distance + 0.5f));
+    s.Solid(c.ahead, Vec3(0, 1.2f, bullet.transform().position().z + c.distance + 0.5f));
     bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, "Chest")));
     EXPECT_EQ(bullet.CanX, c.qualifies) << c.ahead << " at " << c.distance;
   }
