@@ -444,5 +444,65 @@ TEST(AimRay, ReadsTheStruckCollidersOwnTagOnACompoundBody) {
   }
 }
 
+// ---- upgrades and the respawned gun ----------------------------------------------------------
+
+// Upgrades bought on the start screen leave the spawned gun as it was; the next spawn (here a press
+// on the selected gun's shop cell) reads them, and that gun starts its spin, rates and speed again.
+TEST(Respawn, AnUpgradeChangesTheGunOnlyOnceItIsSpawnedAgain) {
+  GunFixture f;
+  GunScene scene;
+  scene.model = 2;  // the SMG: its interval follows the rate level
+  f.Launch(scene);
+  f.Frames(3);
+  const float spinAfterStart = f.body().angularVelocity().x;
+  ASSERT_GT(std::abs(spinAfterStart), 0.1f) << "the gun spins from its start";
+  GameManager::Coin = 2 * 25000;
+  f.gm().BulletRateUpgrade();
+  f.gm().BulletSpeedUpgrade();
+  ASSERT_EQ(GameManager::BulletRate, 1);
+  ASSERT_EQ(GameManager::BulletSpeed, 1);
+  EXPECT_FLOAT_EQ(f.gun().smgInterval(), 0.055f) << "the spawned gun keeps its rate";
+  EXPECT_FLOAT_EQ(GunController::bulletSpeed(), 10.0f) << "and its speed";
+  f.Tap();
+  ASSERT_EQ(f.Projectiles().size(), 1u);
+  EXPECT_NEAR(glm::length(f.Projectiles()[0]->GetComponent<platform::Rigidbody>()->velocity()), 10.0f, 1e-4f);
+
+  platform::GameObject* first = &f.gunObject();
+  f.gm().SelectOrBuySMG();  // owned or not, the cell ends with ChoseGun
+  ASSERT_NE(&f.gunObject(), first);
+  EXPECT_TRUE(first->IsDestroyRequested());
+  f.Frames(3);  // the same three frames after its start as the first gun had
+  EXPECT_NEAR(f.gun().smgInterval(), 0.0547f, 1e-6f);
+  EXPECT_NEAR(GunController::bulletSpeed(), 10.05f, 1e-5f);
+  // A fresh body that did not start would not turn; the steps fall differently in the frames, so
+  // the two spins agree to a few per cent.
+  EXPECT_NEAR(f.body().angularVelocity().x, spinAfterStart, 0.03f * std::abs(spinAfterStart))
+      << "its spin starts again";
+  const size_t shots = f.Shots();
+  f.Tap();
+  ASSERT_EQ(f.Shots(), shots + 1) << "a fresh press fires";
+  const auto projectiles = f.Projectiles();
+  EXPECT_NEAR(glm::length(projectiles.back()->GetComponent<platform::Rigidbody>()->velocity()), 10.05f, 1e-4f);
+}
+
+// ---- the vibrate setting, seen through the gun ------------------------------------------------
+
+TEST(Vibrate, OffSilencesTheNextShotAndOnRestoresIt) {
+  GunFixture f;
+  f.Launch(HeldGun(0));
+  f.Frames(2);
+  f.Tap();
+  ASSERT_EQ(f.Shots(), 1u);
+  EXPECT_EQ(f.Vibrations(), std::vector<int64_t>{20}) << "a shot vibrates 20 ms";
+  f.gm().VibrateController();  // off
+  f.Tap();
+  ASSERT_EQ(f.Shots(), 2u);
+  EXPECT_EQ(f.Vibrations(), std::vector<int64_t>{20}) << "no vibration while off";
+  f.gm().VibrateController();  // on again
+  f.Tap();
+  ASSERT_EQ(f.Shots(), 3u);
+  EXPECT_EQ(f.Vibrations(), (std::vector<int64_t>{20, 20}));
+}
+
 }  // namespace
 }  // namespace trubelix::testing
