@@ -112,8 +112,8 @@ struct Parser {
     seconds += length * double(until - lengthFrom);
     lengthFrom = until;
     if (seconds > kMaxReplaySeconds)
-      return Fail("the frames up to here last " + std::to_string(int64_t(seconds)) + " s, more than the " +
-                  std::to_string(int(kMaxReplaySeconds)) + " s a replay may last");
+      return Fail("the frames up to here last more than the " + std::to_string(int(kMaxReplaySeconds)) +
+                  " s a replay may last in all");
     return true;
   }
 

@@ -21,7 +21,7 @@
 // length of every frame, so it too replays exactly.
 //
 // Limits keep the worst file that is accepted to seconds of work and a few MB of memory: at most
-// kMaxReplayFrames frames (15 minutes at 60 frames per second), lasting kMaxReplaySeconds in all,
+// kMaxReplayFrames frames (10 minutes at 60 frames per second), lasting kMaxReplaySeconds in all,
 // kMaxReplayEvents events of which kMaxReplayResets resets, and a file of kMaxReplayFileBytes. A
 // file over a limit is refused naming the line that crosses it.
 #pragma once
@@ -48,16 +48,16 @@ inline constexpr std::string_view kReplayHeader = "trubelix-replay 1";
 /// A frame's length when the file gives none (the headless runtime's frame).
 inline constexpr double kReplayFrameLength = 1.0 / 60.0;
 /// Frames a replay may cover: event and T frames are below it, the end line at most it.
-inline constexpr uint64_t kMaxReplayFrames = 54'000;
+inline constexpr uint64_t kMaxReplayFrames = 36'000;
 /// Real seconds all the frames a replay covers may last together (their game time is what costs).
-inline constexpr double kMaxReplaySeconds = 900.0;
+inline constexpr double kMaxReplaySeconds = 600.0;
 /// F lines in a file, and of them "reset" lines (each reloads the scene).
-inline constexpr size_t kMaxReplayEvents = 120'000;
-inline constexpr size_t kMaxReplayResets = 600;
+inline constexpr size_t kMaxReplayEvents = 80'000;
+inline constexpr size_t kMaxReplayResets = 400;
 inline constexpr float kMaxReplayCoordinate = 100'000.0f;
 inline constexpr float kMaxReplayScreen = 8192.0f;  // pixels each way, whole numbers
 inline constexpr size_t kMaxReplayLineLength = 256;
-inline constexpr uintmax_t kMaxReplayFileBytes = 6u << 20;
+inline constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
 
 enum class ReplayVerb { Down, Up, Move, Reset };
 

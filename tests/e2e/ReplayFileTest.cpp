@@ -49,7 +49,7 @@ const BadFile kBadFiles[] = {
     {"length negative", "trubelix-replay 1\nseed 4\nT 0 -0.01\n", 3, "frame length"},
     {"length with an exponent", "trubelix-replay 1\nseed 4\nT 0 1e-2\n", 3, "frame length"},
     {"length not a number", "trubelix-replay 1\nseed 4\nT 0 inf\n", 3, "frame length"},
-    {"length over the whole limit", "trubelix-replay 1\nseed 4\nT 0 900.5\n", 3, "frame length"},
+    {"length over the whole limit", "trubelix-replay 1\nseed 4\nT 0 600.5\n", 3, "frame length"},
     {"length twice for a frame", "trubelix-replay 1\nseed 4\nT 3 0.02\nT 3 0.03\n", 4, "second frame length"},
     {"length going backwards", "trubelix-replay 1\nseed 4\nF 5 down 1 1\nT 2 0.02\n", 4, "backwards"},
     {"event before a length", "trubelix-replay 1\nseed 4\nT 5 0.02\nF 2 down 1 1\n", 4, "backwards"},
@@ -120,11 +120,11 @@ std::vector<LimitCase> LimitCases() {
       {"resets at the limit", Header() + Resets(bot::kMaxReplayResets), true, 0, ""},
       {"one reset too many", Header() + Resets(bot::kMaxReplayResets + 1), false, int(bot::kMaxReplayResets) + 3,
        "resets"},
-      // 0.5 s frames: 1800 of them last the whole 900 s.
-      {"lasting the whole time", Header() + "T 0 0.5\nend 1800\n", true, 0, ""},
-      {"lasting one frame longer", Header() + "T 0 0.5\nend 1801\n", false, 4, "900 s"},
-      {"long stretch closed by a length", Header() + "T 0 0.5\nT 1801 0.01\nend 1900\n", false, 4, "900 s"},
-      {"long without an end line", Header() + "T 0 0.5\nF 1800 down 1 1\n", false, 4, "900 s"},
+      // 0.5 s frames: 1200 of them last the whole 600 s.
+      {"lasting the whole time", Header() + "T 0 0.5\nend 1200\n", true, 0, ""},
+      {"lasting one frame longer", Header() + "T 0 0.5\nend 1201\n", false, 4, "600 s"},
+      {"long stretch closed by a length", Header() + "T 0 0.5\nT 1201 0.01\nend 1300\n", false, 4, "600 s"},
+      {"long without an end line", Header() + "T 0 0.5\nF 1200 down 1 1\n", false, 4, "600 s"},
       {"sixtieths for every frame", Header() + "end " + all + "\n", true, 0, ""},
   };
 }
