@@ -310,6 +310,70 @@ TEST(WallHop, HopsAtMostOncePerHalfSecondAndKeepsTheCourseSpeed) {
   EXPECT_EQ(f.body().velocity(), Vec3(0, 3, 5));
 }
 
+// The contact reads the tag of the collider struck, not of the body it belongs to: on a compound body
+// (an untagged parent body with a tagged child collider, or the other way round) the child's tag counts.
+TEST(Contact, ReadsTheStruckCollidersOwnTagOnACompoundBody) {
+  struct Case {
+    const char* parentTag;
+    const char* childTag;
+    bool hops;
+    const char* cue;
+  };
+  for (const Case& c : {Case{"Untagged", "wall", true, "gunCollision"}, Case{"wall", "Untagged", false, "gunCollision"},
+                        Case{"Untagged", "fence", false, "fence"}, Case{"fence", "Untagged", false, "gunCollision"}}) {
+    GunFixture f;
+    GunScene scene;
+    scene.gravity = GunScene::Gravity::Off;
+    scene.damping = false;
+    f.Launch(scene);
+    f.Frames(1);
+    platform::GameObject& parent = f.world().CreateObject("compound");
+    parent.SetTag(c.parentTag);
+    parent.transform().SetPosition(Vec3(20, 0, 0));
+    auto& body = parent.AddComponent<platform::Rigidbody>();
+    body.SetKinematic(true);
+    platform::GameObject& child = f.world().CreateObject("part", &parent);
+    child.SetTag(c.childTag);
+    auto& collider = child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(1));
+    f.ClearCues();
+    platform::Collision hit;  // as the physics reports it: the body's object, the child's collider
+    hit.collider = &collider;
+    hit.gameObject = &parent;
+    hit.rigidbody = &body;
+    hit.transform = &parent.transform();
+    hit.relativeVelocity = Vec3(0, -3, 0);
+    hit.contacts.push_back({});
+    f.body().SetVelocity(Vec3(0, -1, 4));
+    f.gun().OnCollisionEnter(hit);
+    const std::string what = std::string(c.parentTag) + " body, " + c.childTag + " collider";
+    EXPECT_EQ(f.body().velocity(), c.hops ? Vec3(0, 3, 4) : Vec3(0, -1, 4)) << what;
+    EXPECT_EQ(f.Cues(), std::vector<std::string>{c.cue}) << what;
+  }
+}
+
+// The same through real physics: a gun landing on the wall child of a kinematic compound hops.
+TEST(Contact, ALandingOnACompoundsWallChildHops) {
+  GunFixture f;
+  GunScene scene;
+  scene.position = Vec3(0, 1.2f, 0);
+  scene.gravity = GunScene::Gravity::On;
+  scene.extra = [](platform::World& w) {
+    platform::GameObject& parent = w.CreateObject("compound");
+    parent.transform().SetPosition(Vec3(0, -0.5f, 0));
+    parent.AddComponent<platform::Rigidbody>().SetKinematic(true);
+    platform::GameObject& child = w.CreateObject("part", &parent);
+    child.SetTag("wall");
+    child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(6, 1, 6));
+  };
+  f.Launch(scene);
+  bool hopped = false;
+  for (int i = 0; i < 120 && !hopped; ++i) {
+    f.Frames(1);
+    hopped = f.body().velocity().y > 2.5f;
+  }
+  EXPECT_TRUE(hopped) << "the wall child's tag made the landing a hop";
+}
+
 TEST(WallHop, ALandingOnAWallThroughPhysicsHopsAndRings) {
   GunFixture f;
   GunScene scene;
