@@ -84,7 +84,9 @@ const std::vector<OptionSpec>& OptionTable() {
          o.recordPath = std::string(v);
          return {};
        }},
-      {"--replay", "FILE", "play a recorded run back (progress untouched unless --prefs is given)",
+      {"--replay", "FILE",
+       "play a recorded run back (progress untouched unless --prefs is given); a file that is bad or over "
+       "the limits (10 minutes of frames, 80000 events) exits 2",
        [](AppOptions& o, std::string_view v) -> std::string {
          if (v.empty()) return "--replay needs a file name";
          o.replayPath = std::string(v);

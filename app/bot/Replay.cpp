@@ -69,6 +69,25 @@ bool ParseCoordinate(std::string_view word, float& out) {
          std::fabs(out) <= kMaxReplayCoordinate;
 }
 
+// A frame length: a plain decimal without sign or exponent, read as the nearest double (the writer
+// gives the shortest text that reads back as the same double).
+bool ParseSeconds(std::string_view word, double& out) {
+  if (word.empty() || word.size() > 40) return false;
+  bool digits = false, dot = false;
+  for (char c : word) {
+    if (c >= '0' && c <= '9')
+      digits = true;
+    else if (c == '.' && !dot)
+      dot = true;
+    else
+      return false;
+  }
+  if (!digits || word.front() == '.' || word.back() == '.') return false;
+  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out, std::chars_format::fixed);
+  return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out) && out >= 0 &&
+         out <= kMaxReplaySeconds;
+}
+
 std::string Quoted(std::string_view word) {
   std::string out = "\"";
   for (char c : word.substr(0, 32)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
@@ -79,6 +98,53 @@ std::string Quoted(std::string_view word) {
 struct Parser {
   ReplayParse result;
   int lineNo = 0;
+  // The frames covered so far and how long they lasted: the open stretch runs from lengthFrom at
+  // length seconds a frame.
+  uint64_t lastFrame = 0;  // the latest frame named by an F or T line
+  bool anyFrame = false;
+  size_t resets = 0;
+  double seconds = 0;
+  uint64_t lengthFrom = 0;
+  double length = kReplayFrameLength;
+
+  /// Adds the frames from lengthFrom up to `until` (excluded) to the running total.
+  bool CloseStretch(uint64_t until) {
+    seconds += length * double(until - lengthFrom);
+    lengthFrom = until;
+    if (seconds > kMaxReplaySeconds)
+      return Fail("the frames up to here last more than the " + std::to_string(int(kMaxReplaySeconds)) +
+                  " s a replay may last in all");
+    return true;
+  }
+
+  /// A frame number of an F or T line: in range and not before the latest one.
+  bool Frame(std::string_view word, uint64_t& frame) {
+    if (!ParseUnsigned(word, frame) || frame >= kMaxReplayFrames)
+      return Fail("bad frame number " + Quoted(word) + " (a whole number from 0 to " +
+                  std::to_string(kMaxReplayFrames - 1) + ")");
+    if (anyFrame && frame < lastFrame)
+      return Fail("frame " + std::to_string(frame) + " goes backwards (after frame " + std::to_string(lastFrame) + ")");
+    lastFrame = frame;
+    anyFrame = true;
+    return true;
+  }
+
+  bool LengthLine(const std::vector<std::string_view>& w) {
+    Replay& r = result.replay;
+    if (w.size() != 3) return Fail("a frame length needs a frame and seconds: T <frame> <seconds>");
+    uint64_t frame = 0;
+    if (!Frame(w[1], frame)) return false;
+    if (!r.lengths.empty() && frame <= r.lengths.back().frame)
+      return Fail("a second frame length for frame " + std::to_string(frame));
+    double len = 0;
+    if (!ParseSeconds(w[2], len))
+      return Fail("bad frame length " + Quoted(w[2]) + " (plain decimal seconds from 0 to " +
+                  std::to_string(int(kMaxReplaySeconds)) + ")");
+    if (!CloseStretch(frame)) return false;
+    length = len;
+    r.lengths.push_back({frame, len});
+    return true;
+  }
 
   bool Fail(std::string message) {
     result.ok = false;
@@ -90,17 +156,16 @@ struct Parser {
   bool EventLine(const std::vector<std::string_view>& w) {
     Replay& r = result.replay;
     if (w.size() < 3) return Fail("an event needs a frame and a verb: F <frame> down|up|move <x> <y>");
+    if (r.events.size() >= kMaxReplayEvents)
+      return Fail("more than " + std::to_string(kMaxReplayEvents) + " events, the most a replay may hold");
     uint64_t frame = 0;
-    if (!ParseUnsigned(w[1], frame) || frame > kMaxReplayFrame)
-      return Fail("bad frame number " + Quoted(w[1]) + " (a whole number from 0 to " +
-                  std::to_string(kMaxReplayFrame) + ")");
-    if (!r.events.empty() && frame < r.events.back().frame)
-      return Fail("frame " + std::to_string(frame) + " goes backwards (after frame " +
-                  std::to_string(r.events.back().frame) + ")");
+    if (!Frame(w[1], frame)) return false;
     ReplayEvent e;
     e.frame = frame;
     if (w[2] == "reset") {
       if (w.size() != 3) return Fail("reset takes nothing after it");
+      if (++resets > kMaxReplayResets)
+        return Fail("more than " + std::to_string(kMaxReplayResets) + " resets, the most a replay may hold");
       e.verb = ReplayVerb::Reset;
     } else {
       if (w[2] == "down")
@@ -153,17 +218,22 @@ struct Parser {
       return true;
     }
     if (w[0] == "F") return EventLine(w);
+    if (w[0] == "T") return LengthLine(w);
     if (w[0] == "end") {
       uint64_t frames = 0;
-      if (w.size() != 2 || !ParseUnsigned(w[1], frames) || frames > kMaxReplayFrame + 1)
+      if (w.size() != 2 || !ParseUnsigned(w[1], frames))
         return Fail("bad end line: end <frames>");
-      if (!r.events.empty() && frames <= r.events.back().frame)
+      if (frames > kMaxReplayFrames)
+        return Fail("the end (" + std::to_string(frames) + " frames) is past the " + std::to_string(kMaxReplayFrames) +
+                    " frames a replay may cover");
+      if (anyFrame && frames <= lastFrame)
         return Fail("the end (" + std::to_string(frames) + " frames) comes before the last event");
+      if (!CloseStretch(frames)) return false;
       r.endFrame = frames;
       seenEnd = true;
       return true;
     }
-    return Fail("unknown line " + Quoted(w[0]) + " (expected seed, screen, F or end)");
+    return Fail("unknown line " + Quoted(w[0]) + " (expected seed, screen, T, F or end)");
   }
 };
 
@@ -171,6 +241,12 @@ std::string FormatNumber(float v) {
   // Positions are whole pixels from the runtimes; keep them short, and exact otherwise.
   if (v == std::floor(v) && std::fabs(v) < 1e7f) return std::to_string(int64_t(v));
   char buf[32];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+}
+
+std::string FormatSeconds(double v) {
+  char buf[64];
   const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
@@ -211,7 +287,11 @@ ReplayParse ParseReplay(std::string_view text) {
   if (!seenSeed) {
     ++p.lineNo;
     p.Fail("missing seed line after the header (seed <N>)");
+    return p.result;
   }
+  // Without an end line the run covers the frames up to the last one named (and then finishes
+  // the level in play, which the bot's level frame cap bounds).
+  if (!seenEnd && p.anyFrame && !p.CloseStretch(p.lastFrame + 1)) return p.result;
   return p.result;
 }
 
@@ -225,7 +305,8 @@ ReplayParse LoadReplayFile(const std::filesystem::path& path) {
   }
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxReplayFileBytes) {
-    bad.error = path.string() + ": too large for a replay file";
+    bad.error = path.string() + ": too large for a replay file (more than " +
+                std::to_string(kMaxReplayFileBytes >> 20) + " MiB)";
     return bad;
   }
   std::ifstream in(path, std::ios::binary);
@@ -243,11 +324,17 @@ ReplayParse LoadReplayFile(const std::filesystem::path& path) {
 std::string FormatReplay(const Replay& r) {
   std::string out = std::string(kReplayHeader) + "\nseed " + std::to_string(r.seed) + "\n";
   out += "screen " + FormatNumber(r.screen.x) + " " + FormatNumber(r.screen.y) + "\n";
+  // Lengths and events by frame; a frame's length comes before its events.
+  size_t l = 0;
   for (const ReplayEvent& e : r.events) {
+    for (; l < r.lengths.size() && r.lengths[l].frame <= e.frame; ++l)
+      out += "T " + std::to_string(r.lengths[l].frame) + " " + FormatSeconds(r.lengths[l].seconds) + "\n";
     out += "F " + std::to_string(e.frame) + " " + VerbName(e.verb);
     if (e.verb != ReplayVerb::Reset) out += " " + FormatNumber(e.position.x) + " " + FormatNumber(e.position.y);
     out += "\n";
   }
+  for (; l < r.lengths.size(); ++l)
+    out += "T " + std::to_string(r.lengths[l].frame) + " " + FormatSeconds(r.lengths[l].seconds) + "\n";
   if (r.endFrame) out += "end " + std::to_string(*r.endFrame) + "\n";
   return out;
 }
@@ -284,6 +371,12 @@ void ReplayRecorder::AfterFrame(platform::World& world, uint64_t framesRun) {
   if (framesRun == 0) return;
   const uint64_t frame = framesRun - 1;
   replay_.screen = world.pointer().screenSize;
+  // Windowed frames have real lengths; a replay gives each frame the same.
+  const double length = world.time().realDeltaTime;
+  if (length != length_) {
+    replay_.lengths.push_back({frame, length});
+    length_ = length;
+  }
   const platform::PointerState& s = world.pointer().state();
   auto add = [&](ReplayVerb verb) { replay_.events.push_back({frame, verb, s.position}); };
   // The sampled state, explained by the fewest events that sample to it: a release before a press
@@ -330,7 +423,12 @@ int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOpt
     std::fputs((FormatRecord(r) + "\n").c_str(), out);
     std::fflush(out);
   });
-  run.fixedFrameTime = 1.0 / 60.0;
+  run.fixedFrameTime = kReplayFrameLength;
+  run.frameLength = [&replay, next = size_t(0), length = kReplayFrameLength](uint64_t frame) mutable {
+    for (; next < replay.lengths.size() && replay.lengths[next].frame <= frame; ++next)
+      length = replay.lengths[next].seconds;
+    return length;
+  };
   run.width = int(replay.screen.x);
   run.height = int(replay.screen.y);
   uint64_t framesRun = 0;

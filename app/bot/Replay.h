@@ -5,15 +5,25 @@
 //   trubelix-replay 1              header, always the first line
 //   seed <N>                       the world's random seed (decimal, 64-bit)
 //   screen <W> <H>                 optional: the screen in pixels the positions refer to (540 960)
+//   T <frame> <seconds>            optional: frame <frame> and those after it, until the next T line,
+//                                  each lasted <seconds> real seconds (a plain decimal that reads
+//                                  back as the same double); before the first T line a frame lasts
+//                                  1/60 s
 //   F <frame> down|up|move <x> <y> a pointer event fed before frame <frame> (0 = the run's first)
 //   F <frame> reset                the bot gave up a level that ran out of frames (GameManager::Reset)
 //   end <frames>                   optional, last: the run lasted this many frames
-// Frames never go backwards; events of one frame keep their order. Nothing else is accepted: a bad
-// line is refused with its number, and a file never names paths or commands.
+// Frames never go backwards; events of one frame keep their order; T lines name increasing frames.
+// Nothing else is accepted: a bad line is refused with its number, and a file never names paths or
+// commands. Files written before T lines existed read as before (every frame 1/60 s).
 //
-// Replays play headless at 1/60 s per frame. A headless recording (--headless --record) replays
-// exactly; one recorded in the window gives the same input on the same frames, but its frames had
-// real lengths, so the play may come out differently.
+// Replays play headless, each frame as long as the file says. A headless recording (--headless
+// --record) has 1/60 s frames and writes no T line; one recorded in the window writes the real
+// length of every frame, so it too replays exactly.
+//
+// Limits keep the worst file that is accepted to seconds of work and a few MB of memory: at most
+// kMaxReplayFrames frames (10 minutes at 60 frames per second), lasting kMaxReplaySeconds in all,
+// kMaxReplayEvents events of which kMaxReplayResets resets, and a file of kMaxReplayFileBytes. A
+// file over a limit is refused naming the line that crosses it.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +45,19 @@ struct RuntimeOptions;
 namespace trubelix::bot {
 
 inline constexpr std::string_view kReplayHeader = "trubelix-replay 1";
-/// Limits that keep a hostile file from asking for absurd work.
-inline constexpr uint64_t kMaxReplayFrame = 100'000'000;  // about 19 days at 60 frames per second
+/// A frame's length when the file gives none (the headless runtime's frame).
+inline constexpr double kReplayFrameLength = 1.0 / 60.0;
+/// Frames a replay may cover: event and T frames are below it, the end line at most it.
+inline constexpr uint64_t kMaxReplayFrames = 36'000;
+/// Real seconds all the frames a replay covers may last together (their game time is what costs).
+inline constexpr double kMaxReplaySeconds = 600.0;
+/// F lines in a file, and of them "reset" lines (each reloads the scene).
+inline constexpr size_t kMaxReplayEvents = 80'000;
+inline constexpr size_t kMaxReplayResets = 400;
 inline constexpr float kMaxReplayCoordinate = 100'000.0f;
 inline constexpr float kMaxReplayScreen = 8192.0f;  // pixels each way, whole numbers
 inline constexpr size_t kMaxReplayLineLength = 256;
-inline constexpr uintmax_t kMaxReplayFileBytes = 256u << 20;
+inline constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
 
 enum class ReplayVerb { Down, Up, Move, Reset };
 
@@ -52,10 +69,20 @@ struct ReplayEvent {
   bool operator==(const ReplayEvent&) const = default;
 };
 
+/// From `frame` on (until the next one), every frame lasts `seconds` real seconds.
+struct FrameLength {
+  uint64_t frame = 0;
+  double seconds = kReplayFrameLength;
+
+  bool operator==(const FrameLength&) const = default;
+};
+
 struct Replay {
   uint64_t seed = 0;
   platform::Vec2 screen{540, 960};
   std::vector<ReplayEvent> events;
+  /// Changes of the frame length, by increasing frame; empty: every frame lasts kReplayFrameLength.
+  std::vector<FrameLength> lengths;
   /// Frames the recorded run lasted, when the file says.
   std::optional<uint64_t> endFrame;
 
@@ -82,7 +109,8 @@ bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std
 
 /// Records a run: after every frame it writes down the pointer events that explain the state the
 /// frame sampled (a press, a release, a move), so that feeding them back before the same frames gives
-/// the game the same pointer, whoever drove it: the bot, a person at the window, or a script.
+/// the game the same pointer, whoever drove it: the bot, a person at the window, or a script; and
+/// the frame's real length whenever it differs from the one before (windowed runs).
 class ReplayRecorder {
  public:
   explicit ReplayRecorder(uint64_t seed);
@@ -100,6 +128,7 @@ class ReplayRecorder {
  private:
   Replay replay_;
   platform::Vec2 lastPosition_{0, 0};
+  double length_ = kReplayFrameLength;
 };
 
 /// Adds the recorder to the hooks of `run` (after the hooks already there).
@@ -120,7 +149,8 @@ class ReplayPlayer {
 };
 
 /// The --replay run: the world must have been made with replay.seed (WorldOptions::seed), on a fresh
-/// store, with scene 0 loaded, like the recorded run; runs headless at 1/60 s per frame, feeds the events, and writes one
+/// store, with scene 0 loaded, like the recorded run; runs headless, each frame as long as the replay
+/// says (1/60 s unless it has T lines), feeds the events, and writes one
 /// JSON line per level to `out` like --autoplay. Stops after replay.endFrame frames, or, without one,
 /// when the events are spent and the level in play has its record. Returns 0, or 1 with *error.
 int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOptions run, FILE* out,

@@ -43,7 +43,8 @@ void GameManager::CheckFastkill() {
     default: break;  // a stored value out of range announces nothing
   }
   // 3 or more wraps to 0; a negative stored value climbs back by one per fast kill.
-  comboVoiceIndex = comboVoiceIndex + 1 >= kComboVoices ? 0 : comboVoiceIndex + 1;
+  // Compared before adding, so a stored INT32_MAX does not overflow.
+  comboVoiceIndex = comboVoiceIndex >= kComboVoices - 1 ? 0 : comboVoiceIndex + 1;
   platform::PlayerPrefs::SetInt(keys::kComboVoiceIndex, comboVoiceIndex);
 }
 
@@ -61,7 +62,7 @@ void GameManager::ShowKillScore() {
 void GameManager::KillVoice() {
   // An index outside 0..13 names no cue: the registry warns and plays nothing.
   PlayCue("d" + std::to_string(killVoiceIndex));
-  killVoiceIndex = killVoiceIndex + 1 > kLastKillVoice ? 0 : killVoiceIndex + 1;
+  killVoiceIndex = killVoiceIndex >= kLastKillVoice ? 0 : killVoiceIndex + 1;
   platform::PlayerPrefs::SetInt(keys::kKillVoiceIndex, killVoiceIndex);
 }
 

@@ -157,7 +157,9 @@ bool GunController::IsPointerOverUIObject() { return platform::IsPointerOverCont
 // ---- contacts -----------------------------------------------------------------------------------
 
 void GunController::OnCollisionEnter(const platform::Collision& collision) {
-  const platform::GameObject* other = collision.gameObject;
+  // The struck collider's own object, as the projectiles read it (not the body's object): a tagged
+  // child of a compound body answers for itself.
+  const platform::GameObject* other = collision.collider ? &collision.collider->gameObject() : nullptr;
   const bool fence = other && other->CompareTag(tags::kFence);
   if (glm::length(collision.relativeVelocity) > kContactCueSpeed) PlayCue(fence ? "fence" : "gunCollision");
   if (other && other->CompareTag(tags::kWall) && platform::Time::time() > CanJumpInCollideWall) {

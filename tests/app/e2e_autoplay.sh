@@ -39,16 +39,26 @@ cmp -s "$WORK/a.out" "$WORK/r.out" || { diff "$WORK/a.out" "$WORK/r.out"; fail "
 printf 'trubelix-replay 1\nseed 9\nF 10 down 270 480\nF 4 up 270 480\n' >"$WORK/back.replay"
 printf 'seed 9\nF 1 down 2 3\n' >"$WORK/nohead.replay"
 printf 'trubelix-replay 1\nseed 9\nF 1 down 2 3\nF 2 run /bin/sh\n' >"$WORK/verb.replay"
-for bad in back:4 nohead:1 verb:4; do
+# Files that ask for too much work: the line that crosses a limit is named.
+printf 'trubelix-replay 1\nseed 9\nend 100000001\n' >"$WORK/endless.replay"
+printf 'trubelix-replay 1\nseed 9\nT 0 0.5\nend 1201\n' >"$WORK/longframes.replay"
+for bad in back:4 nohead:1 verb:4 endless:3 longframes:4; do
   name="${bad%:*}" line="${bad#*:}"
   set +e
   "$BIN" --replay "$WORK/$name.replay" >"$WORK/bad.out" 2>"$WORK/bad.err"
   rc=$?
   set -e
-  [ "$rc" -ne 0 ] || fail "$name.replay was accepted"
+  [ "$rc" -eq 2 ] || fail "$name.replay: exit $rc, not 2"
   [ ! -s "$WORK/bad.out" ] || fail "$name.replay wrote to standard output"
   grep -q "$name.replay: line $line:" "$WORK/bad.err" || { cat "$WORK/bad.err"; fail "the error for $name.replay does not name line $line"; }
 done
+# A file over the size limit is refused unread.
+head -c $((5 << 20)) /dev/zero | tr '\0' '#' >"$WORK/huge.replay"
+set +e
+"$BIN" --replay "$WORK/huge.replay" >/dev/null 2>"$WORK/bad.err"
+rc=$?
+set -e
+[ "$rc" -eq 2 ] && grep -q "too large" "$WORK/bad.err" || { cat "$WORK/bad.err"; fail "a huge replay file was not refused"; }
 set +e
 "$BIN" --replay "$WORK/absent.replay" >/dev/null 2>"$WORK/bad.err"
 rc=$?

@@ -114,6 +114,74 @@ TEST(Replay, ARecordedRunReplaysToTheSameRecords) {
   EXPECT_NE(out.Lines(), played);
 }
 
+// A run whose frames have uneven real lengths, as in a window: the recording keeps every length
+// and the headless replay gives each frame the same, so the flight and the records repeat exactly.
+TEST(Replay, ARunWithUnevenFramesReplaysExactly) {
+  constexpr uint64_t kSeed = 33;
+  // Frame lengths from 12.5 to 22.4 ms, with a stall now and then (one longer than the world's
+  // 1/3 s cap on a frame's game time).
+  auto uneven = [](uint64_t frame) {
+    if (frame % 500 == 499) return frame % 1000 == 999 ? 0.4 : 0.05;
+    return 0.0125 + double((frame * 7919) % 100) / 10000.0;
+  };
+  struct Flight {
+    std::vector<platform::Vec3> gun;
+    std::vector<double> times;
+  };
+  auto watch = [](Flight& flight) {
+    return [&flight](platform::World& w, uint64_t) {
+      auto* gun = w.FindObjectOfType<GunController>();
+      flight.gun.push_back(gun ? gun->transform().position() : platform::Vec3(1e9f));
+      flight.times.push_back(w.time().time);
+    };
+  };
+  e2e::TempDir dir;
+  const auto file = dir.path() / "window.replay";
+  Flight played, replayed, flat;
+  std::vector<std::string> playedLines;
+  {
+    e2e::HeadlessGame game(kSeed);
+    bot::ReplayRecorder recorder(kSeed);
+    bot::AutoplayOptions o;
+    o.levels = 2;
+    platform::RuntimeOptions run;
+    run.frameLength = uneven;
+    run.afterFrame = watch(played);
+    e2e::CapturedFile out;
+    std::string error;
+    ASSERT_EQ(bot::RunAutoplay(game.world(), o, run, out.get(), &error, &recorder), 0) << error;
+    playedLines = out.Lines();
+    ASSERT_TRUE(recorder.Save(file, &error)) << error;
+  }
+  ASSERT_EQ(playedLines.size(), 2u);
+  const bot::ReplayParse parsed = bot::LoadReplayFile(file);
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_FALSE(parsed.replay.lengths.empty());
+  EXPECT_EQ(parsed.replay.lengths.front().frame, 0u);
+  EXPECT_EQ(parsed.replay.lengths.front().seconds, uneven(0));
+  auto replay = [&](const bot::Replay& r, Flight& flight) {
+    e2e::HeadlessGame game(r.seed);
+    platform::RuntimeOptions run;
+    run.afterFrame = watch(flight);
+    e2e::CapturedFile out;
+    std::string error;
+    EXPECT_EQ(bot::RunReplay(game.world(), r, run, out.get(), &error), 0) << error;
+    return out.Lines();
+  };
+  EXPECT_EQ(replay(parsed.replay, replayed), playedLines);
+  ASSERT_EQ(replayed.gun.size(), played.gun.size());
+  for (size_t i = 0; i < played.gun.size(); ++i) {
+    ASSERT_EQ(replayed.times[i], played.times[i]) << "the clocks part at frame " << i;
+    ASSERT_EQ(replayed.gun[i], played.gun[i]) << "the flights part at frame " << i;
+  }
+  // The lengths matter: the same input at 1/60 s a frame flies otherwise.
+  bot::Replay sixtieths = parsed.replay;
+  sixtieths.lengths.clear();
+  replay(sixtieths, flat);
+  const size_t n = std::min(flat.gun.size(), played.gun.size());
+  EXPECT_FALSE(std::equal(flat.gun.begin(), flat.gun.begin() + long(n), played.gun.begin()));
+}
+
 TEST(Replay, AGivenUpLevelIsRecordedAndReplayed) {
   // A cap far too short for any level: each is given up (a "reset" line), and the replay does the same.
   constexpr uint64_t kSeed = 4;

@@ -2,10 +2,16 @@
 // out-of-range stored counters, head shots, and the reward pop-up.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "content/guns/Guns.h"
+#include "content/projectiles/ProjectileValues.h"
+#include "content/rivals/Rivals.h"
 #include "platform/prefs/PrefStore.h"
+#include "projectiles/BulletController.h"
+#include "rivals/RivalController.h"
 #include "ui/UiSceneFixture.h"
 
 namespace trubelix {
@@ -159,6 +165,8 @@ struct CounterCase {
 };
 
 std::string CaseName(const CounterCase& c) {
+  if (c.stored == std::numeric_limits<int32_t>::max()) return std::string("Int32Max");
+  if (c.stored == std::numeric_limits<int32_t>::min()) return std::string("Int32Min");
   return (c.stored < 0 ? "Minus" + std::to_string(-c.stored) : "Stored" + std::to_string(c.stored));
 }
 
@@ -186,7 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Stored, KillVoiceCounter,
                          ::testing::Values(CounterCase{0, 1, "d0"}, CounterCase{12, 13, "d12"},
                                            CounterCase{13, 0, "d13"}, CounterCase{14, 0, ""},
                                            CounterCase{99, 0, ""}, CounterCase{-3, -2, ""},
-                                           CounterCase{-1, 0, ""}),
+                                           CounterCase{-1, 0, ""},
+                                           // The largest stored value wraps without overflowing.
+                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
                          [](const auto& info) { return CaseName(info.param); });
 
 class ComboCounter : public KillScoring, public ::testing::WithParamInterface<CounterCase> {};
@@ -214,8 +226,74 @@ INSTANTIATE_TEST_SUITE_P(Stored, ComboCounter,
                          ::testing::Values(CounterCase{0, 1, "dominating"}, CounterCase{1, 2, "crazy"},
                                            CounterCase{2, 0, "rampage"}, CounterCase{3, 0, ""},
                                            CounterCase{7, 0, ""}, CounterCase{-2, -1, ""},
-                                           CounterCase{-1, 0, ""}),
+                                           CounterCase{-1, 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                                           CounterCase{std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
                          [](const auto& info) { return CaseName(info.param); });
+
+// A head shot that kills, as one sequence: the kill voice at once, "headShot" in the first frame
+// 0.4 s after the hit, and (a second kill inside the window) the combo 1.2 s after it.
+TEST_F(KillScoring, AHeadShotKillSpeaksItsVoiceThenHeadShotThenTheCombo) {
+  frameTime = 1.0 / 64;  // divides neither 0.4 nor 1.2
+  content::InstallProjectileValues();
+  Launch();
+  GameManager::GameIsStart = true;
+  GameManager::SelectedGunID = 0;
+  const platform::Prefab& kind = *content::RivalPrefabs()[3];
+  platform::GameObject& rival = world().Instantiate(kind, platform::Vec3(20, 0, 40), kind.rotation);
+  platform::GameObject& shot = world().Instantiate(content::BulletPrefab(), platform::Vec3(0, 1, 0), platform::IdentityQuat());
+  harness->Frames(1);
+  GameManager::LastKill = float(world().time().time) + 4;  // a window is open
+  ClearAudio();
+  const double hit = world().time().time;
+  platform::GameObject& head = *rival.FindChild("Head");
+  platform::Collision c;
+  c.collider = head.GetComponent<platform::Collider>();
+  c.gameObject = &head;
+  c.transform = &head.transform();
+  platform::ContactPoint point;
+  point.point = head.transform().position();
+  point.otherCollider = c.collider;
+  c.contacts.push_back(point);
+  shot.GetComponent<BulletController>()->OnCollisionEnter(c);
+  ASSERT_TRUE(rival.GetComponent<RivalController>()->killed);
+  harness->Seconds(1.5);
+
+  std::vector<std::pair<std::string, double>> sequence;
+  for (const auto& e : audio().events())
+    if (e.kind == AudioEvent::Kind::Play && (e.clip == "d0" || e.clip == "headShot" || e.clip == "dominating"))
+      sequence.emplace_back(e.clip, e.time);
+  ASSERT_EQ(sequence.size(), 3u);
+  EXPECT_EQ(sequence[0].first, "d0");
+  EXPECT_NEAR(sequence[0].second, hit, 1e-9) << "the kill voice at once";
+  EXPECT_EQ(sequence[1].first, "headShot");
+  EXPECT_GE(sequence[1].second, hit + 0.4 - 1e-6);
+  EXPECT_LT(sequence[1].second, hit + 0.4 + frameTime);
+  EXPECT_EQ(sequence[2].first, "dominating");
+  EXPECT_GE(sequence[2].second, hit + 1.2 - 1e-6);
+  EXPECT_LT(sequence[2].second, hit + 1.2 + frameTime);
+  EXPECT_EQ(Banner(3), "run");
+}
+
+// Announcements scheduled when the scene reloads go with the old GameManager; the window itself
+// lives on, so a kill after the reload still announces, with the counter as stored.
+TEST_F(KillScoring, AReloadDropsScheduledAnnouncementsButKeepsTheWindow) {
+  Launch();
+  Kill();
+  Kill();  // inside the window: "dominating" due 1.2 s later
+  ASSERT_EQ(store->GetInt("comboVoiceIndex"), 1);
+  harness->Seconds(0.5);
+  gm().Reset();
+  harness->Frames(2);
+  ASSERT_EQ(world().sceneLoads(), 2);
+  harness->Seconds(1.5);
+  EXPECT_EQ(Heard("dominating"), 0u) << "dropped with the old scene";
+  Kill();  // still inside the 4 s window
+  harness->Seconds(1.5);
+  EXPECT_EQ(Heard("crazy"), 1u);
+  EXPECT_EQ(Heard("dominating"), 0u);
+}
 
 TEST_F(KillScoring, HeadShotAnnouncesWithoutTouchingTheCombo) {
   Launch();

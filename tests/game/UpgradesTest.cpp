@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "content/rivals/Rivals.h"
+#include "rivals/RivalController.h"
 #include "ui/UiSceneFixture.h"
 
 namespace trubelix {
@@ -97,10 +99,10 @@ TEST_F(Upgrades, ThreeKillRewardUpgradesMakeAKillWorth215AndThePopupRead115) {
   for (int i = 0; i < 3; ++i) gm().KillRewardUpgrade();
   EXPECT_EQ(GameManager::KillReward, 115);
   EXPECT_EQ(store->GetInt("killReward"), 115);
-  // The rival's death adds the reward plus the fixed 100; the pop-up shows the reward alone.
-  GameManager::RivalCoinInLevel += GameManager::KillReward + 100;
+  // A real rival's death adds the reward plus the fixed 100; the pop-up shows the reward alone.
+  const platform::Prefab& rival = *content::RivalPrefabs()[0];
+  world().Instantiate(rival, platform::Vec3(0, 0, 40), rival.rotation).GetComponent<RivalController>()->killingRival();
   EXPECT_EQ(GameManager::RivalCoinInLevel, 215);
-  gm().ShowKillScore();
   platform::GameObject& parent = *gm().KillScoreParent;
   ASSERT_EQ(parent.childCount(), 1u);
   EXPECT_EQ(parent.child(0)->GetComponent<platform::Text>()->text, "+115");

@@ -8,6 +8,7 @@
 
 #include "gun/GunFixture.h"
 #include "platform/anim/Animator.h"
+#include "projectiles/ArrowController.h"
 #include "projectiles/BulletController.h"
 #include "rivals/RivalController.h"
 
@@ -378,12 +379,129 @@ TEST(SlowMotion, NoRayEffectWhileThePointerIsOverAControl) {
   EXPECT_FALSE(f.Projectiles()[0]->GetComponent<BulletController>()->CanX);
 }
 
-TEST(SlowMotion, ABlockBeyondTenUnitsIsNotSeen) {
+// The aim ray's reach, pinned at 10 from the muzzle (1 cm either side), for a bullet and an arrow.
+struct ReachRow {
+  int model;
+  float distance;  // from the muzzle to the block's near face, along the muzzle
+  bool seen;
+};
+
+class AimRayReach : public ::testing::TestWithParam<ReachRow> {};
+
+TEST_P(AimRayReach, SeesABlockWithinTenAndNeverQualifiesBeyond) {
+  const ReachRow row = GetParam();
   GunFixture f;
-  f.Launch(AimedPistol([](platform::World& w) { StaticBox(w, "x5", Vec3(0, 3, 11), Vec3(3, 3, 0.5f)); }));
+  f.Launch(HeldGun(row.model));
+  f.Frames(2);
+  const platform::Transform& muzzle = f.gunObject().FindChild("ShootPoint")->transform();
+  const Vec3 ahead = muzzle.forward();
+  platform::GameObject& block =
+      StaticBox(f.world(), "x5", muzzle.position() + ahead * (row.distance + 0.25f), Vec3(3, 3, 0.5f));
+  block.transform().SetRotation(platform::LookRotation(ahead));
+  f.Frames(1);  // the block's collider joins the physics world
+  f.Press();
+  f.Frames(1);
+  const auto shots = f.Projectiles();
+  ASSERT_EQ(shots.size(), 1u);
+  auto canX = [&] {
+    if (auto* b = shots[0]->GetComponent<BulletController>()) return b->CanX;
+    return shots[0]->GetComponent<ArrowController>()->CanX;
+  };
+  EXPECT_EQ(canX(), row.seen) << "at " << row.distance;
+  EXPECT_EQ(platform::Time::timeScale(), row.seen ? 0.2f : 1.0f) << "at " << row.distance;
+  // Nothing qualifies it later on its way, before it arrives.
+  f.Frames(10);
+  EXPECT_EQ(canX(), row.seen) << "at " << row.distance;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AimRayReach,
+                         ::testing::Values(ReachRow{0, 9.99f, true}, ReachRow{0, 10.01f, false},
+                                           ReachRow{7, 9.99f, true}, ReachRow{7, 10.01f, false}),
+                         [](const auto& info) {
+                           return "model" + std::to_string(info.param.model) + "_cm" +
+                                  std::to_string(int(std::lround(info.param.distance * 100)));
+                         });
+
+// The aim ray reads the tag of the collider it struck, not that of the body it belongs to.
+TEST(AimRay, ReadsTheStruckCollidersOwnTagOnACompoundBody) {
+  for (bool childTagged : {true, false}) {
+    GunFixture f;
+    f.Launch(AimedPistol([childTagged](platform::World& w) {
+      platform::GameObject& parent = w.CreateObject("compound");
+      parent.transform().SetPosition(Vec3(0, 3, 6));
+      auto& body = parent.AddComponent<platform::Rigidbody>();
+      body.SetKinematic(true);
+      platform::GameObject& child = w.CreateObject("part", &parent);
+      child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(3, 3, 0.5f));
+      (childTagged ? child : parent).SetTag("x5");
+    }));
+    f.Frames(2);
+    f.Press();
+    f.Frames(1);
+    ASSERT_EQ(f.Projectiles().size(), 1u);
+    EXPECT_EQ(f.Projectiles()[0]->GetComponent<BulletController>()->CanX, childTagged)
+        << (childTagged ? "the tagged child" : "an untagged child of a tagged body");
+  }
+}
+
+// ---- upgrades and the respawned gun ----------------------------------------------------------
+
+// Upgrades bought on the start screen leave the spawned gun as it was; the next spawn (here a press
+// on the selected gun's shop cell) reads them, and that gun starts its spin, rates and speed again.
+TEST(Respawn, AnUpgradeChangesTheGunOnlyOnceItIsSpawnedAgain) {
+  GunFixture f;
+  GunScene scene;
+  scene.model = 2;  // the SMG: its interval follows the rate level
+  f.Launch(scene);
+  f.Frames(3);
+  const float spinAfterStart = f.body().angularVelocity().x;
+  ASSERT_GT(std::abs(spinAfterStart), 0.1f) << "the gun spins from its start";
+  GameManager::Coin = 2 * 25000;
+  f.gm().BulletRateUpgrade();
+  f.gm().BulletSpeedUpgrade();
+  ASSERT_EQ(GameManager::BulletRate, 1);
+  ASSERT_EQ(GameManager::BulletSpeed, 1);
+  EXPECT_FLOAT_EQ(f.gun().smgInterval(), 0.055f) << "the spawned gun keeps its rate";
+  EXPECT_FLOAT_EQ(GunController::bulletSpeed(), 10.0f) << "and its speed";
+  f.Tap();
+  ASSERT_EQ(f.Projectiles().size(), 1u);
+  EXPECT_NEAR(glm::length(f.Projectiles()[0]->GetComponent<platform::Rigidbody>()->velocity()), 10.0f, 1e-4f);
+
+  platform::GameObject* first = &f.gunObject();
+  f.gm().SelectOrBuySMG();  // owned or not, the cell ends with ChoseGun
+  ASSERT_NE(&f.gunObject(), first);
+  EXPECT_TRUE(first->IsDestroyRequested());
+  f.Frames(3);  // the same three frames after its start as the first gun had
+  EXPECT_NEAR(f.gun().smgInterval(), 0.0547f, 1e-6f);
+  EXPECT_NEAR(GunController::bulletSpeed(), 10.05f, 1e-5f);
+  // A fresh body that did not start would not turn; the steps fall differently in the frames, so
+  // the two spins agree to a few per cent.
+  EXPECT_NEAR(f.body().angularVelocity().x, spinAfterStart, 0.03f * std::abs(spinAfterStart))
+      << "its spin starts again";
+  const size_t shots = f.Shots();
+  f.Tap();
+  ASSERT_EQ(f.Shots(), shots + 1) << "a fresh press fires";
+  const auto projectiles = f.Projectiles();
+  EXPECT_NEAR(glm::length(projectiles.back()->GetComponent<platform::Rigidbody>()->velocity()), 10.05f, 1e-4f);
+}
+
+// ---- the vibrate setting, seen through the gun ------------------------------------------------
+
+TEST(Vibrate, OffSilencesTheNextShotAndOnRestoresIt) {
+  GunFixture f;
+  f.Launch(HeldGun(0));
   f.Frames(2);
   f.Tap();
-  EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+  ASSERT_EQ(f.Shots(), 1u);
+  EXPECT_EQ(f.Vibrations(), std::vector<int64_t>{20}) << "a shot vibrates 20 ms";
+  f.gm().VibrateController();  // off
+  f.Tap();
+  ASSERT_EQ(f.Shots(), 2u);
+  EXPECT_EQ(f.Vibrations(), std::vector<int64_t>{20}) << "no vibration while off";
+  f.gm().VibrateController();  // on again
+  f.Tap();
+  ASSERT_EQ(f.Shots(), 3u);
+  EXPECT_EQ(f.Vibrations(), (std::vector<int64_t>{20, 20}));
 }
 
 }  // namespace

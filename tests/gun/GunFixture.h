@@ -1,5 +1,5 @@
 // A small scene for the gun's tests and benchmark: GameManager spawning the real gun template of
-// one model, a sound registry that records its cues, recording services (vibrations count shots)
+// one model, a sound registry that records its cues (a shot is its shot cue), recording services
 // and helpers to press, release, step and watch the gun.
 #pragma once
 
@@ -108,8 +108,11 @@ class GunFixture {
   void OverControl(bool over) { platform::SetPointerOverControlOverride(world(), over); }
   double Now() { return world().time().time; }
 
-  /// Shots fired so far: every shot vibrates for 20 ms once.
-  size_t Shots() const { return recording.device->vibrations().size(); }
+  /// Shots fired so far: every shot plays exactly one shot cue (the vibrations are counted on their
+  /// own, since the vibrate setting can switch them off).
+  size_t Shots() { return shotsCleared_ + ShotCuesNow(); }
+  /// Vibrations requested of the device so far, in milliseconds.
+  const std::vector<int64_t>& Vibrations() const { return recording.device->vibrations(); }
   /// Cues played so far, in order.
   std::vector<std::string> Cues() {
     std::vector<std::string> out;
@@ -123,7 +126,10 @@ class GunFixture {
       if (e.clip == name) out.push_back(e.time);
     return out;
   }
-  void ClearCues() { world().Get<platform::AudioSystem>().recording()->Clear(); }
+  void ClearCues() {
+    shotsCleared_ += ShotCuesNow();
+    world().Get<platform::AudioSystem>().recording()->Clear();
+  }
 
   /// Live projectiles (bullets or arrows) in creation order.
   std::vector<platform::GameObject*> Projectiles() {
@@ -137,6 +143,16 @@ class GunFixture {
   platform::RecordingServices recording;
 
  private:
+  size_t ShotCuesNow() {
+    static const std::vector<std::string> kShotCues{"pistol", "shotgun", "smg",   "m4",    "grenadeLuncher",
+                                                    "mp50",   "arrow",   "arrow1", "arrow2"};
+    size_t n = 0;
+    for (const auto& e : Events())
+      for (const auto& cue : kShotCues) n += e.clip == cue;
+    return n;
+  }
+  size_t shotsCleared_ = 0;
+
   std::vector<platform::AudioEvent> Events() {
     std::vector<platform::AudioEvent> out;
     if (auto* rec = world().Get<platform::AudioSystem>().recording())

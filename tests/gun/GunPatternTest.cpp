@@ -122,6 +122,44 @@ TEST_P(ShotPattern, SpawnsLaunchesAndSignalsAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, ShotPattern, ::testing::Range(0, 10));
 
+// The launch speed of fired projectiles: 10 + 0.05 per speed level, the same in slow motion.
+struct LaunchRow {
+  int model;
+  int speedLevel;
+  bool slow;  // fired while the time scale is 0.2
+};
+
+class LaunchSpeed : public ::testing::TestWithParam<LaunchRow> {};
+
+TEST_P(LaunchSpeed, IsTenPlusAFiftiethPerLevelAtAnyTimeScale) {
+  const LaunchRow row = GetParam();
+  GunFixture f;
+  GunScene scene = TurnedGun(row.model);
+  scene.speedLevel = row.speedLevel;
+  f.Launch(scene);
+  f.Frames(2);
+  if (row.slow) platform::Time::SetTimeScale(0.2f);
+  f.Press();
+  f.Frames(1);
+  const auto shots = f.Projectiles();
+  ASSERT_FALSE(shots.empty());
+  const float speed = 10.0f + 0.05f * float(row.speedLevel);
+  for (auto* p : shots) {
+    const Vec3 v = p->GetComponent<platform::Rigidbody>()->velocity();
+    EXPECT_NEAR(glm::length(v), speed, 1e-4f) << "speed level " << row.speedLevel;
+    EXPECT_LT(glm::length(v - p->transform().forward() * speed), 1e-4f) << "along its own forward axis";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchSpeed,
+                         ::testing::Values(LaunchRow{0, 0, false}, LaunchRow{0, 1, false}, LaunchRow{0, 37, false},
+                                           LaunchRow{0, 37, true}, LaunchRow{1, 10, false}, LaunchRow{5, 200, true},
+                                           LaunchRow{6, 37, false}, LaunchRow{8, 37, true}, LaunchRow{4, 1000, false}),
+                         [](const auto& info) {
+                           return "model" + std::to_string(info.param.model) + "_level" +
+                                  std::to_string(info.param.speedLevel) + (info.param.slow ? "_slow" : "");
+                         });
+
 TEST(Shotgun, FirstPelletStraightOthersTurnedByWholeDegreesMinusTwentyToNineteen) {
   GunFixture f;
   f.Launch(TurnedGun(1));

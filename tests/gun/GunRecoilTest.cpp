@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, PressKick,
 
 // ---- the opening shot's recoil ------------------------------------------------------------------
 
-class OpeningKick : public ::testing::TestWithParam<int> {};
+class OpeningKick : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(OpeningKick, PushesWithLiftAndOwnKickBelowHeightTen) {
-  const int model = GetParam();
+  const auto [model, power] = GetParam();
   GunFixture f;
   GunScene scene;
   scene.model = model;
@@ -121,21 +121,27 @@ TEST_P(OpeningKick, PushesWithLiftAndOwnKickBelowHeightTen) {
   scene.maxAngularVelocity = 1000;
   f.Launch(scene);
   f.Frames(3);
+  // The opening shot samples the time scale as a press does: p = 2 at any scale other than 1.
+  if (power == 2) platform::Time::SetTimeScale(0.5f);
   f.body().SetVelocity(Vec3(0, 0.5f, 0));
   f.gm().StartGameSetter();
   const platform::Transform& t = f.gunObject().transform();
   const Vec3 forward = t.forward(), right = t.right();
   const Vec3 spinBefore = f.body().angularVelocity();
-  ASSERT_TRUE(StepUntilVelocityChanges(f, Vec3(0, 0.5f, 0)));
+  EXPECT_EQ(f.body().velocity(), Vec3(0)) << "below 10 the opening kick zeroes the velocity first";
+  ASSERT_TRUE(StepUntilVelocityChanges(f, Vec3(0)));
   const Recoil& r = kRecoil[model];
   const float m = f.body().mass();
-  ExpectNear(f.body().velocity(), (Vec3(0, r.openLift, 100) + r.openKick * forward) * 0.01f / m, 2e-4f, "linear");
-  ExpectNear(f.body().angularVelocity() - spinBefore, AngularChange(f.body(), -r.openTwist * right, 0.01f), 2e-3f,
-             "angular");
+  const float p = float(power);
+  // The lift and the forward 100 are not doubled; the kick and the twist are.
+  ExpectNear(f.body().velocity(), (Vec3(0, r.openLift, 100) + p * r.openKick * forward) * 0.01f / m, 2e-4f,
+             "linear");
+  ExpectNear(f.body().angularVelocity() - spinBefore, AngularChange(f.body(), -p * r.openTwist * right, 0.01f),
+             2e-3f, "angular");
 }
 
 TEST_P(OpeningKick, AtHeightTenOnlyTwists) {
-  const int model = GetParam();
+  const auto [model, power] = GetParam();
   GunFixture f;
   GunScene scene;
   scene.model = model;
@@ -145,18 +151,54 @@ TEST_P(OpeningKick, AtHeightTenOnlyTwists) {
   scene.maxAngularVelocity = 1000;
   f.Launch(scene);
   f.Frames(3);
+  if (power == 2) platform::Time::SetTimeScale(0.5f);
   f.body().SetVelocity(Vec3(0, -1, 2));
   const Vec3 spinBefore = f.body().angularVelocity();
   f.gm().StartGameSetter();
   const Vec3 right = f.gunObject().transform().right();
   const bool facingForward = glm::dot(f.gunObject().transform().forward(), Vec3(0, 0, 1)) >= 0;
-  f.Frames(2);
+  f.Frames(power == 2 ? 3 : 2);  // at half speed a fixed step comes every second frame
   ExpectNear(f.body().velocity(), Vec3(0, -1, 2), 1e-5f, "velocity kept");
-  const Vec3 torque = (facingForward ? 1.0f : -1.0f) * kRecoil[model].openTwist * right;
+  const Vec3 torque = float(power) * (facingForward ? 1.0f : -1.0f) * kRecoil[model].openTwist * right;
   ExpectNear(f.body().angularVelocity() - spinBefore, AngularChange(f.body(), torque, 0.01f), 2e-3f, "angular");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, OpeningKick, ::testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(EveryModel, OpeningKick, ::testing::Combine(::testing::Range(0, 10), ::testing::Values(1, 2)),
+                         [](const auto& info) {
+                           return "model" + std::to_string(std::get<0>(info.param)) + "_p" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// The height line of the opening kick, at 10 and one step (1 mm) either side.
+struct HeightRow {
+  float height;
+  bool kicked;  // velocity zeroed and pushed, or kept (torque only)
+};
+
+class OpeningKickLine : public ::testing::TestWithParam<HeightRow> {};
+
+TEST_P(OpeningKickLine, KicksOnlyBelowTen) {
+  const HeightRow row = GetParam();
+  GunFixture f;
+  GunScene scene;
+  scene.position = Vec3(0, row.height, 0);
+  scene.gravity = GunScene::Gravity::Off;
+  scene.damping = false;
+  f.Launch(scene);
+  f.Frames(3);
+  f.gunObject().transform().SetPosition(Vec3(0, row.height, 0));
+  ASSERT_EQ(f.gunObject().transform().position().y, row.height);
+  f.body().SetVelocity(Vec3(0, -1, 2));
+  f.gm().StartGameSetter();  // reads the height at once
+  if (row.kicked)
+    EXPECT_EQ(f.body().velocity(), Vec3(0)) << "zeroed at " << row.height;
+  else
+    EXPECT_EQ(f.body().velocity(), Vec3(0, -1, 2)) << "kept at " << row.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpeningKickLine,
+                         ::testing::Values(HeightRow{9.999f, true}, HeightRow{10.0f, false}, HeightRow{10.001f, false}),
+                         [](const auto& info) { return "h" + std::to_string(int(std::lround(info.param.height * 1000))); });
 
 // ---- spin at the start ----------------------------------------------------------------------------
 
@@ -268,6 +310,70 @@ TEST(WallHop, HopsAtMostOncePerHalfSecondAndKeepsTheCourseSpeed) {
   EXPECT_EQ(f.body().velocity(), Vec3(0, 3, 5));
 }
 
+// The contact reads the tag of the collider struck, not of the body it belongs to: on a compound body
+// (an untagged parent body with a tagged child collider, or the other way round) the child's tag counts.
+TEST(Contact, ReadsTheStruckCollidersOwnTagOnACompoundBody) {
+  struct Case {
+    const char* parentTag;
+    const char* childTag;
+    bool hops;
+    const char* cue;
+  };
+  for (const Case& c : {Case{"Untagged", "wall", true, "gunCollision"}, Case{"wall", "Untagged", false, "gunCollision"},
+                        Case{"Untagged", "fence", false, "fence"}, Case{"fence", "Untagged", false, "gunCollision"}}) {
+    GunFixture f;
+    GunScene scene;
+    scene.gravity = GunScene::Gravity::Off;
+    scene.damping = false;
+    f.Launch(scene);
+    f.Frames(1);
+    platform::GameObject& parent = f.world().CreateObject("compound");
+    parent.SetTag(c.parentTag);
+    parent.transform().SetPosition(Vec3(20, 0, 0));
+    auto& body = parent.AddComponent<platform::Rigidbody>();
+    body.SetKinematic(true);
+    platform::GameObject& child = f.world().CreateObject("part", &parent);
+    child.SetTag(c.childTag);
+    auto& collider = child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(1));
+    f.ClearCues();
+    platform::Collision hit;  // as the physics reports it: the body's object, the child's collider
+    hit.collider = &collider;
+    hit.gameObject = &parent;
+    hit.rigidbody = &body;
+    hit.transform = &parent.transform();
+    hit.relativeVelocity = Vec3(0, -3, 0);
+    hit.contacts.push_back({});
+    f.body().SetVelocity(Vec3(0, -1, 4));
+    f.gun().OnCollisionEnter(hit);
+    const std::string what = std::string(c.parentTag) + " body, " + c.childTag + " collider";
+    EXPECT_EQ(f.body().velocity(), c.hops ? Vec3(0, 3, 4) : Vec3(0, -1, 4)) << what;
+    EXPECT_EQ(f.Cues(), std::vector<std::string>{c.cue}) << what;
+  }
+}
+
+// The same through real physics: a gun landing on the wall child of a kinematic compound hops.
+TEST(Contact, ALandingOnACompoundsWallChildHops) {
+  GunFixture f;
+  GunScene scene;
+  scene.position = Vec3(0, 1.2f, 0);
+  scene.gravity = GunScene::Gravity::On;
+  scene.extra = [](platform::World& w) {
+    platform::GameObject& parent = w.CreateObject("compound");
+    parent.transform().SetPosition(Vec3(0, -0.5f, 0));
+    parent.AddComponent<platform::Rigidbody>().SetKinematic(true);
+    platform::GameObject& child = w.CreateObject("part", &parent);
+    child.SetTag("wall");
+    child.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(6, 1, 6));
+  };
+  f.Launch(scene);
+  bool hopped = false;
+  for (int i = 0; i < 120 && !hopped; ++i) {
+    f.Frames(1);
+    hopped = f.body().velocity().y > 2.5f;
+  }
+  EXPECT_TRUE(hopped) << "the wall child's tag made the landing a hop";
+}
+
 TEST(WallHop, ALandingOnAWallThroughPhysicsHopsAndRings) {
   GunFixture f;
   GunScene scene;
@@ -304,24 +410,43 @@ TEST(WallHop, GoesOnAfterTheLevelHasEnded) {
 
 // ---- the fall -------------------------------------------------------------------------------------
 
-TEST(Fall, BelowMinusTenLosesInEveryFrame) {
+// The fall line at -10 and one step (1 mm) either side.
+struct FallRow {
+  float height;
+  bool lost;
+};
+
+class Fall : public ::testing::TestWithParam<FallRow> {};
+
+TEST_P(Fall, LosesOnlyBelowMinusTenAndThenInEveryFrame) {
+  const FallRow row = GetParam();
   GunFixture f;
   GunScene scene;
   scene.position = Vec3(0, -9.9f, 0);
   scene.gravity = GunScene::Gravity::Off;
-  scene.constraints = platform::RigidbodyConstraints::FreezePosition;
+  // Held still, unturned: the origin (the height the check reads) stays where it is put.
+  scene.constraints = platform::RigidbodyConstraints::FreezeAll;
   f.Launch(scene);
   platform::GameObject& target = f.world().CreateObject("target");
   f.Frames(3);
   EXPECT_FALSE(GameManager::GameIsEnd) << "-9.9 is still above the line";
-  f.gunObject().transform().SetPosition(Vec3(0, -10.01f, 0));
+  f.body().SetAngularVelocity(Vec3(0));
+  f.gunObject().transform().SetPositionAndRotation(Vec3(0, row.height, 0), platform::IdentityQuat());
   for (int frame = 0; frame < 4; ++frame) {
     f.vcam().SetFollow(&target.transform());
     f.Frames(1);
-    EXPECT_TRUE(GameManager::GameIsEnd);
-    EXPECT_EQ(f.vcam().follow(), nullptr) << "DoLoseGame ran in frame " << frame;
+    ASSERT_EQ(f.gunObject().transform().position().y, row.height);
+    EXPECT_EQ(GameManager::GameIsEnd, row.lost) << "at " << row.height;
+    if (row.lost)
+      EXPECT_EQ(f.vcam().follow(), nullptr) << "DoLoseGame ran in frame " << frame;
+    else
+      EXPECT_EQ(f.vcam().follow(), &target.transform()) << "no lose screen at " << row.height;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Fall,
+                         ::testing::Values(FallRow{-9.999f, false}, FallRow{-10.0f, false}, FallRow{-10.001f, true}),
+                         [](const auto& info) { return "h" + std::to_string(int(std::lround(-info.param.height * 1000))); });
 
 }  // namespace
 }  // namespace trubelix::testing

@@ -40,7 +40,9 @@ struct Fixture {
     for (int i = 0; i < 20; ++i) segments.push_back(Marked("segment" + std::to_string(i), segmentMarkers, "segment"));
     for (int i = 0; i < 6; ++i) rivals.push_back(Marked("rival" + std::to_string(i), 0, "rivalStandIn"));
     rivals[0].rotation = Euler(0, 180, 0);
+    rivals[3].rotation = Euler(0, 30, 0);
     barrel = Marked("Barrel", 0, "barrel");
+    barrel.rotation = Euler(0, 45, 0);  // its own rotation is not the one it gets
     h.world().SetScene(0, [this](World& w) {
       GameObject& o = w.CreateObject("LevelGenerator");
       auto& g = o.AddComponent<LevelGenerator>();
@@ -126,8 +128,25 @@ TEST(LevelGenerator, FourRivalsAndTheBarrelOnFiveDistinctMarkers) {
     const Vec3 b = barrels[0]->transform().position();
     spots.insert({b.x, b.z});
     EXPECT_NEAR(b.y, 0.5f + 0.7f, 1e-4);
+    EXPECT_NEAR(std::abs(glm::dot(barrels[0]->transform().rotation(), Euler(0, 180, 0))), 1.0f, 1e-5)
+        << "the barrel too takes the first rival template's rotation";
+    EXPECT_EQ(barrels[0]->parent(), nullptr);
     EXPECT_EQ(spots.size(), 5u);
   }
+}
+
+TEST(LevelGenerator, TheSameSegmentDrawnTwiceIsLaidTwice) {
+  for (uint64_t seed = 1; seed <= 2000; ++seed) {
+    Fixture f(seed, 0, 0);
+    auto segments = f.Tagged("segment");
+    ASSERT_EQ(segments.size(), 2u);
+    if (segments[0]->name() != segments[1]->name()) continue;
+    EXPECT_EQ(segments[0]->transform().position(), Vec3(0, 0, 4)) << "seed " << seed;
+    EXPECT_EQ(segments[1]->transform().position(), Vec3(0, 0, 21)) << "seed " << seed;
+    EXPECT_NE(segments[0], segments[1]);
+    return;
+  }
+  FAIL() << "no seed drew the same segment twice";
 }
 
 TEST(LevelGenerator, FourMarkersOrFewerPlaceNothing) {
@@ -166,8 +185,17 @@ TEST(CloudController, DriftsAlongItsRightAxisAndWrapsBelowTwenty) {
   h.Frames(1);
   EXPECT_NEAR(o.transform().position().z, 99.96f, 1e-4) << "0.04 a frame toward -z";
   EXPECT_NEAR(o.transform().position().x, -60.0f, 1e-4);
-  h.Frames(10);
-  EXPECT_NEAR(o.transform().position().z, 99.56f, 1e-3) << "fixed per frame, not scaled by dt";
+  // Fixed per frame, not scaled by the frame's length: ten frames of 1/60 s and ten of 1/10 s move
+  // a cloud alike.
+  for (double frame : {1.0 / 60, 1.0 / 10}) {
+    Harness g(HarnessOptions{1, frame, nullptr});
+    GameObject& c = g.world().CreateObject("cloud");
+    c.transform().SetPosition(Vec3(-60, 40, 100));
+    c.transform().Rotate(Vec3(0, 90, 0));
+    c.AddComponent<CloudController>();
+    g.Frames(10);
+    EXPECT_NEAR(c.transform().position().z, 99.6f, 1e-4) << "frames of " << frame << " s";
+  }
 
   // Unturned clouds drift along +x, so z stays exactly where it is put.
   struct Case {

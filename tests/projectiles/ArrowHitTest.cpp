@@ -62,7 +62,7 @@ TEST(ArrowHit, LooseAndUntaggedObjectsDoNothing) {
 }
 
 TEST(ArrowRival, AKillBleedsThenTheArrowRidesTheNearestPart) {
-  ProjectileScene s;
+  ProjectileScene s(1, kOddFrame);
   s.Floor();
   GameObject& rival = s.Rival(kAgentKind, Vec3(0, 0, 3));
   s.Frames(2);
@@ -88,27 +88,58 @@ TEST(ArrowRival, AKillBleedsThenTheArrowRidesTheNearestPart) {
     if (d < nearest) nearest = d, expected = part.get();
   }
   EXPECT_EQ(arrow.transform().parent(), nullptr);
-  s.harness.Seconds(0.1);
+  // The ride begins in the first frame that reaches 0.05 s after the kill.
+  // The kill came inside a physics step; it opened the fast-kill window at its own time.
+  const double killed = double(GameManager::LastKill) - 4.0;
+  const double rides = s.TimeWhen([&] { return arrow.transform().parent() != nullptr; }, 10);
+  EXPECT_GE(rides, killed + 0.05 - 1e-6);
+  EXPECT_LT(rides, killed + 0.05 + kOddFrame);
   ASSERT_NE(arrow.transform().parent(), nullptr);
   EXPECT_EQ(&arrow.transform().parent()->gameObject(), expected);
   EXPECT_FALSE(arrow.hasBody());
 }
 
 TEST(ArrowRival, WithNoPartInReachTheArrowHangsWhereItStopped) {
-  ProjectileScene s;
+  ProjectileScene s(1, kOddFrame);
   GameObject& rival = s.Rival(kPlainKind, Vec3(30, 0, 0));
   ArrowController& arrow = s.Arrow(Vec3(0, 1, 0), Vec3(0, 0, 1), 10);
   s.Frames(1);
   const Vec3 stopped = arrow.transform().position();
+  const double hit = s.world().time().time;
   arrow.OnTriggerEnter(ColliderOf(s.Part(rival, "Head")));
   EXPECT_TRUE(s.Controller(rival).killed);
   EXPECT_TRUE(arrow.rivalPartsForTests().empty());
-  s.harness.Seconds(0.5);
+  // A head hit: the head-shot voice in the first frame that reaches 0.4 s after it.
+  const double heard = s.TimeWhen([&] { return s.Cue("headShot") > 0; }, 40);
+  EXPECT_GE(heard, hit + 0.4 - 1e-6);
+  EXPECT_LT(heard, hit + 0.4 + kOddFrame);
+  s.harness.Seconds(0.1);
+  EXPECT_EQ(s.Cue("headShot"), 1u);
   EXPECT_EQ(arrow.transform().parent(), nullptr);
   EXPECT_FALSE(arrow.hasBody());
   EXPECT_NEAR(glm::distance(arrow.transform().position(), stopped), 0, 1e-4f);
-  // A head hit: the head-shot voice 0.4 s later.
-  EXPECT_EQ(s.Cue("headShot"), 1u);
+}
+
+// The arrow's kill ray: a block or a "rivalParts" collider within 8 ahead qualifies it ("rival"
+// does not, unlike a bullet's); the line at 8 is pinned 1 cm either side.
+TEST(ArrowRival, KillRayQualifiesOnABlockOrRivalPartsWithinEight) {
+  struct Case {
+    const char* ahead;
+    float distance;  // from the arrow to the near face
+    bool qualifies;
+  };
+  for (const Case& c : {Case{"x2", 5, true}, Case{"rivalParts", 5, true}, Case{"rival", 5, false},
+                        Case{"wall", 5, false}, Case{"x2", 7.99f, true}, Case{"x2", 8.01f, false},
+                        Case{"rivalParts", 7.99f, true}, Case{"rivalParts", 8.01f, false}}) {
+    ProjectileScene s;
+    GameObject& rival = s.Rival(kPlainKind, Vec3(30, 0, 0));
+    ArrowController& arrow = s.Arrow(Vec3(0, 1.2f, 0));
+    s.Frames(1);
+    s.Solid(c.ahead, Vec3(0, 1.2f, arrow.transform().position().z + c.distance + 0.5f));
+    arrow.OnTriggerEnter(ColliderOf(s.Part(rival, "Chest")));
+    ASSERT_TRUE(s.Controller(rival).killed);
+    EXPECT_EQ(arrow.CanX, c.qualifies) << c.ahead << " at " << c.distance;
+  }
 }
 
 TEST(ArrowRival, ADeadRivalsPartLetsTheArrowFlyOnNeverToStickAgain) {

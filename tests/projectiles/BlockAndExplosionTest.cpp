@@ -49,6 +49,56 @@ TEST(BlockHit, ThreeKillsThenX5PaysThreeThousand) {
   EXPECT_EQ(groups, 1);
 }
 
+// Every block pays its own multiplier; tags that only look like one are no block.
+struct PayRow {
+  const char* tag;
+  int multiplier;  // 0: not a block
+  bool arrow;
+};
+
+class Payout : public ::testing::TestWithParam<PayRow> {};
+
+TEST_P(Payout, OneKillTimesTheBlocksMultiplier) {
+  const PayRow row = GetParam();
+  ProjectileScene s;
+  GameObject& blocks = s.Row(Vec3(0, 0, 20));
+  GameManager::RivalCoinInLevel = 200;
+  GameObject& block = row.multiplier ? s.Block(blocks, row.tag) : s.Solid(row.tag, Vec3(-20, 1, 20));
+  if (row.arrow) {
+    ArrowController& a = s.Arrow(Vec3(0, 1, 0));
+    s.Frames(1);
+    a.CanX = true;
+    a.OnTriggerEnter(ColliderOf(block));
+  } else {
+    BulletController& b = s.Bullet(0, Vec3(0, 1, 0));
+    s.Frames(1);
+    b.CanX = true;
+    b.OnCollisionEnter(ProjectileScene::ContactWith(block));
+  }
+  EXPECT_EQ(GameManager::Coin, 200 * row.multiplier) << row.tag;
+  EXPECT_EQ(GameManager::XScore, row.multiplier) << row.tag;
+  EXPECT_EQ(GameManager::GameIsEnd, row.multiplier != 0) << row.tag;
+  EXPECT_EQ(LevelGenerator::Level, row.multiplier ? 1 : 0) << row.tag;
+  EXPECT_EQ(block.IsDestroyRequested(), row.multiplier != 0) << row.tag;
+  EXPECT_EQ(s.Cue("xCollision"), row.multiplier ? 1u : 0u) << row.tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Payout,
+                         ::testing::Values(PayRow{"x2", 2, false}, PayRow{"x3", 3, false}, PayRow{"x5", 5, false},
+                                           PayRow{"x10", 10, false}, PayRow{"x20", 20, false},
+                                           PayRow{"x50", 50, false}, PayRow{"x100", 100, false},
+                                           PayRow{"x1000", 1000, false}, PayRow{"x3", 3, true},
+                                           PayRow{"x50", 50, true}, PayRow{"x1000", 1000, true},
+                                           PayRow{"X5", 0, false}, PayRow{"x5 ", 0, false}, PayRow{"X5", 0, true},
+                                           PayRow{"x5 ", 0, true}),
+                         [](const auto& info) {
+                           std::string n = info.param.tag;
+                           for (char& c : n)
+                             if (c == ' ') c = '_';
+                           if (n.back() == '_') n += "space";
+                           return (info.param.arrow ? "Arrow_" : "Bullet_") + n + (n[0] == 'X' ? "_upper" : "");
+                         });
+
 TEST(BlockHit, AWinWithoutKillsPaysNothingButAdvances) {
   ProjectileScene s;
   GameObject& row = s.Row(Vec3(0, 0, 20));
@@ -204,6 +254,150 @@ TEST(Explosion, APaneReachedByTwoExplosionsInOneFrameShattersTwice) {
   EXPECT_EQ(s.Count("ShatteredPane"), 2);
   EXPECT_EQ(s.Cue("glass"), 2u);
 }
+
+// ---- the radii: 3.5 (block and barrel blasts), 2 (grenade), 3 (shattering pane); pushes reach 2
+// with force 4 on loose boxes ------------------------------------------------------------------
+
+enum class Blast { BulletBlock, ArrowBlock, Grenade, Pane };
+enum class Target { Rival, Box, Pane, Piece, Prop };
+enum class Outcome { Killed, Pushed, Shattered, Released, Untouched };
+
+struct BlastRow {
+  Blast blast;
+  Target target;
+  float distance;  // from the blast's point to the target's nearest surface
+  Outcome outcome;
+};
+
+std::string BlastName(const ::testing::TestParamInfo<BlastRow>& info) {
+  static const char* blasts[] = {"BulletBlock", "ArrowBlock", "Grenade", "Pane"};
+  static const char* targets[] = {"Rival", "Box", "Pane", "Piece", "Prop"};
+  return std::string(blasts[int(info.param.blast)]) + "_" + targets[int(info.param.target)] + "_cm" +
+         std::to_string(int(std::lround(info.param.distance * 100)));
+}
+
+/// Distance from `p` to the nearest of the colliders.
+float NearestSurface(const std::vector<platform::Collider*>& colliders, Vec3 p) {
+  float best = 1e9f;
+  for (auto* c : colliders) best = std::min(best, glm::distance(c->ClosestPoint(p), p));
+  return best;
+}
+
+class BlastReach : public ::testing::TestWithParam<BlastRow> {};
+
+TEST_P(BlastReach, ByDistance) {
+  const BlastRow row = GetParam();
+  ProjectileScene s;
+  const Vec3 at(20, 1, 0);
+  const float side = 0.2f;  // the loose boxes' size
+  GameObject* target = nullptr;
+  std::vector<platform::Collider*> surfaces;
+  switch (row.target) {
+    case Target::Rival: target = &s.Rival(kPlainKind, Vec3(at.x, 0, at.z)); break;
+    case Target::Box: target = &s.Loose("fragmentedBox", at, false, Vec3(side)); break;
+    case Target::Pane: target = &s.Pane(at, {0.2f, 0.2f, 1}); break;
+    case Target::Piece: target = &s.Loose("fracturedBarrel", at, true, Vec3(side)); break;
+    case Target::Prop: target = &s.Loose("LVLStuff", at, true, Vec3(side)); break;
+  }
+  if (auto* body = target->GetComponent<platform::Rigidbody>()) body->SetUseGravity(false);
+  BulletController& bullet = s.Bullet(row.blast == Blast::Grenade ? 4 : 0, Vec3(-20, 1, 0));
+  ArrowController* arrow = row.blast == Blast::ArrowBlock ? &s.Arrow(Vec3(-20, 3, 0)) : nullptr;
+  s.Frames(1);
+  if (row.target == Target::Rival) {
+    for (auto* c : target->GetComponentsInChildren<platform::Collider>())
+      if (c->gameObject().layer() == 12 && c->enabled()) surfaces.push_back(c);
+  } else {
+    surfaces.push_back(&ColliderOf(*target));
+  }
+  // The blast's point lies on the -x side, `distance` from the nearest surface.
+  const Vec3 probe = target->transform().position() + Vec3(-10, 1, 0);
+  Vec3 nearest = surfaces[0]->ClosestPoint(probe);
+  for (auto* c : surfaces)
+    if (glm::distance(c->ClosestPoint(probe), probe) < glm::distance(nearest, probe)) nearest = c->ClosestPoint(probe);
+  const Vec3 point = nearest + glm::normalize(probe - nearest) * row.distance;
+  ASSERT_NEAR(NearestSurface(surfaces, point), row.distance, 1e-3f) << "fixture: the distance as meant";
+
+  switch (row.blast) {
+    case Blast::BulletBlock: bullet.ExplosionWork(point); break;
+    case Blast::ArrowBlock: arrow->ExplosionWork(point); break;
+    case Blast::Grenade: bullet.GrenadeLuncherExplosionWork(point); break;
+    case Blast::Pane: bullet.GlassExplosionWork(point); break;
+  }
+  auto* body = target->GetComponent<platform::Rigidbody>();
+  const bool kinematicAfter = body && body->isKinematic();
+  s.Frames(1);  // the force acts over the next fixed step
+  const Vec3 v = body && !body->isKinematic() ? body->velocity() : Vec3(0);
+  switch (row.outcome) {
+    case Outcome::Killed:
+      EXPECT_TRUE(s.Controller(*target).killed);
+      EXPECT_EQ(GameManager::RivalCoinInLevel, 200);
+      EXPECT_EQ(s.Count("Blood"), 0) << "an explosion kill shows no blood";
+      break;
+    case Outcome::Pushed:
+      if (row.target == Target::Box) {
+        // Force 4 falling off to nothing at 2, over one fixed step, on a 0.4 body.
+        EXPECT_NEAR(glm::length(v), 4 * (1 - row.distance / 2) * platform::Time::fixedDeltaTime() / 0.4f, 1e-4f);
+      } else {
+        EXPECT_FALSE(kinematicAfter);
+        EXPECT_GT(glm::length(v), 1.0f) << "force 800";
+      }
+      EXPECT_GT(v.x, 0) << "away from the blast";
+      break;
+    case Outcome::Shattered:
+      EXPECT_TRUE(target->IsDestroyRequested());
+      EXPECT_EQ(s.Count("ShatteredPane"), 1);
+      break;
+    case Outcome::Released:  // made non-kinematic, but beyond the push's reach
+      EXPECT_FALSE(kinematicAfter);
+      EXPECT_LT(glm::length(v), 1e-6f);
+      break;
+    case Outcome::Untouched:
+      EXPECT_FALSE(target->IsDestroyRequested());
+      EXPECT_EQ(s.Count("ShatteredPane"), 0);
+      if (row.target == Target::Rival) {
+        EXPECT_FALSE(s.Controller(*target).killed);
+      }
+      if (row.target == Target::Piece || row.target == Target::Prop) {
+        EXPECT_TRUE(kinematicAfter);
+      }
+      EXPECT_LT(glm::length(v), 1e-6f);
+      break;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BlastReach, ::testing::Values(
+    BlastRow{Blast::BulletBlock, Target::Rival, 3.45f, Outcome::Killed},
+    BlastRow{Blast::BulletBlock, Target::Rival, 3.55f, Outcome::Untouched},
+    BlastRow{Blast::BulletBlock, Target::Pane,  3.45f, Outcome::Shattered},
+    BlastRow{Blast::BulletBlock, Target::Pane,  3.55f, Outcome::Untouched},
+    BlastRow{Blast::BulletBlock, Target::Box,   1.0f,  Outcome::Pushed},
+    BlastRow{Blast::BulletBlock, Target::Box,   1.95f, Outcome::Pushed},
+    BlastRow{Blast::BulletBlock, Target::Box,   2.05f, Outcome::Untouched},  // reached, but beyond the push
+    BlastRow{Blast::BulletBlock, Target::Piece, 1.0f,  Outcome::Pushed},
+    BlastRow{Blast::BulletBlock, Target::Piece, 3.0f,  Outcome::Released},
+    BlastRow{Blast::BulletBlock, Target::Piece, 3.55f, Outcome::Untouched},
+    BlastRow{Blast::BulletBlock, Target::Prop,  1.0f,  Outcome::Pushed},
+    BlastRow{Blast::ArrowBlock,  Target::Rival, 3.45f, Outcome::Killed},
+    BlastRow{Blast::ArrowBlock,  Target::Rival, 3.55f, Outcome::Untouched},
+    BlastRow{Blast::ArrowBlock,  Target::Pane,  3.45f, Outcome::Shattered},
+    BlastRow{Blast::ArrowBlock,  Target::Box,   1.0f,  Outcome::Pushed},
+    BlastRow{Blast::ArrowBlock,  Target::Piece, 1.0f,  Outcome::Pushed},
+    BlastRow{Blast::ArrowBlock,  Target::Prop,  1.0f,  Outcome::Untouched},
+    BlastRow{Blast::Grenade,     Target::Rival, 1.95f, Outcome::Killed},
+    BlastRow{Blast::Grenade,     Target::Rival, 2.05f, Outcome::Untouched},
+    BlastRow{Blast::Grenade,     Target::Pane,  1.95f, Outcome::Shattered},
+    BlastRow{Blast::Grenade,     Target::Pane,  2.05f, Outcome::Untouched},
+    BlastRow{Blast::Grenade,     Target::Box,   1.0f,  Outcome::Pushed},
+    BlastRow{Blast::Grenade,     Target::Piece, 1.0f,  Outcome::Pushed},
+    BlastRow{Blast::Grenade,     Target::Piece, 2.05f, Outcome::Untouched},
+    BlastRow{Blast::Pane,        Target::Box,   1.0f,  Outcome::Pushed},
+    BlastRow{Blast::Pane,        Target::Box,   2.05f, Outcome::Untouched},
+    BlastRow{Blast::Pane,        Target::Rival, 1.0f,  Outcome::Untouched},
+    BlastRow{Blast::Pane,        Target::Pane,  1.0f,  Outcome::Untouched},
+    BlastRow{Blast::Pane,        Target::Piece, 1.0f,  Outcome::Untouched},
+    BlastRow{Blast::Pane,        Target::Prop,  1.0f,  Outcome::Untouched}), BlastName);
+// clang-format on
 
 // The grenade's query keeps the colliders it took: the barrel it bursts shatters the pane in its own
 // explosion, and the pane, already doomed, still shatters again when the grenade's turn reaches it.

@@ -11,7 +11,7 @@ namespace trubelix::testing {
 namespace {
 
 enum class Struck {
-  Wall, WallTwice, LvlStuff, RivalTag, Shield, X7, Fence, LiveRival, DeadRival, BlockCanX, BlockNoCanX,
+  Wall, WallTwice, LvlStuff, RivalTag, Shield, X7, Fence, FenceTwice, LiveRival, DeadRival, BlockCanX, BlockNoCanX,
   Barrel, BarrelAfterBurst, FragmentedBox, Untagged, Ground
 };
 enum class Sound { None, Ordinary, Grenade, Fence, Barrel };
@@ -37,6 +37,8 @@ const Row kRows[] = {
   {"Shield",             5, Struck::Shield,           Sound::Ordinary, 1, 0, 0,   Fate::HiddenNextFrame},
   {"X7",                 1, Struck::X7,               Sound::Ordinary, 1, 0, 0,   Fate::HiddenNextFrame},
   {"Fence",              0, Struck::Fence,            Sound::Fence,    1, 0, 0,   Fate::HiddenNextFrame},
+  // A fence counts at every contact: its clip and the impact effect come again.
+  {"FenceTwice",         0, Struck::FenceTwice,       Sound::Fence,    2, 0, 0,   Fate::HiddenNextFrame},
   {"GrenadeWall",        4, Struck::Wall,             Sound::Grenade,  1, 0, 0,   Fate::HiddenNextFrame},
   {"GrenadeFence",       4, Struck::Fence,            Sound::Fence,    1, 0, 0,   Fate::HiddenNextFrame},
   {"LiveRivalPistol",    0, Struck::LiveRival,        Sound::None,     0, 1, 200, Fate::HiddenAtOnce},
@@ -89,7 +91,8 @@ TEST_P(BulletOutcome, FollowsTheTable) {
     case Struck::RivalTag: struck = &s.Solid("rival", far); break;
     case Struck::Shield: struck = &s.Solid("shield", far); break;
     case Struck::X7: struck = &s.Solid("x7", far); break;
-    case Struck::Fence: struck = &s.Solid("fence", far); break;
+    case Struck::Fence:
+    case Struck::FenceTwice: struck = &s.Solid("fence", far); break;
     case Struck::LiveRival:
     case Struck::DeadRival: {
       GameObject& rival = s.Rival(kPlainKind, Vec3(far.x, 0, far.z));
@@ -115,13 +118,20 @@ TEST_P(BulletOutcome, FollowsTheTable) {
   const int coinsBefore = GameManager::RivalCoinInLevel;
   const Vec3 point = struck->transform().position() + Vec3(0, 0, -0.2f);
   bullet.OnCollisionEnter(ProjectileScene::ContactWith(*struck, point));
-  if (row.struck == Struck::WallTwice) bullet.OnCollisionEnter(ProjectileScene::ContactWith(*struck, point));
+  if (row.struck == Struck::WallTwice || row.struck == Struck::FenceTwice)
+    bullet.OnCollisionEnter(ProjectileScene::ContactWith(*struck, point));
 
   const bool hiddenAtOnce = ProjectileScene::Hidden(bullet);
   const bool destroyedAtOnce = bullet.gameObject().IsDestroyRequested();
   const int impacts = s.Count("HitSparks") + s.Count("HitGrenade");
   const int blood = s.Count("Blood");
   EXPECT_EQ(Classify(s.ClipsOf("Bullet")), row.sound);
+  if (row.struck == Struck::FenceTwice) {
+    EXPECT_EQ(s.ClipsOf("Bullet"), (std::vector<std::string>{"hitFence", "hitFence"}));
+  }
+  if (row.struck == Struck::WallTwice) {
+    EXPECT_EQ(s.ClipsOf("Bullet").size(), 1u) << "a wall sounds at the first impact only";
+  }
   EXPECT_EQ(impacts, row.impacts);
   EXPECT_EQ(blood, row.blood);
   EXPECT_EQ(GameManager::RivalCoinInLevel - coinsBefore, row.coins);
@@ -178,32 +188,90 @@ INSTANTIATE_TEST_SUITE_P(ByStruckObject, BulletOutcome, ::testing::ValuesIn(kRow
 
 TEST(BulletHit, HeadShotVoiceFollowsADirectKillOfTheHeadOnly) {
   for (const char* bone : {"Head", "Chest"}) {
+    ProjectileScene s(1, kOddFrame);
+    BulletController& bullet = s.Bullet(0, Vec3(0, 1, 0));
+    s.Frames(1);
+    GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
+    const double hit = s.world().time().time;
+    bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, bone)));
+    const double heard = s.TimeWhen([&] { return s.Cue("headShot") > 0; }, 40);
+    if (std::string(bone) == "Head") {
+      // Pinned to the frame: the first frame that reaches 0.4 s after the hit plays it.
+      EXPECT_GE(heard, hit + 0.4 - 1e-6);
+      EXPECT_LT(heard, hit + 0.4 + kOddFrame);
+    } else {
+      EXPECT_EQ(heard, -1) << "no head-shot voice for a chest hit";
+    }
+  }
+}
+
+// Where the effects go: the impact effect at the first contact point, turned so that its up is the
+// surface normal; the blood at the contact point, unturned.
+TEST(BulletHit, ImpactEffectAndBloodSitAtTheContactPoint) {
+  {
+    ProjectileScene s;
+    BulletController& bullet = s.Bullet(0, Vec3(0, 1, 0));
+    s.Frames(1);
+    GameObject& wall = s.Solid("wall", Vec3(20, 1, 0));
+    const Vec3 point(19.5f, 1.3f, -0.2f);
+    const Vec3 normal = glm::normalize(Vec3(-1, 0.5f, -0.25f));
+    bullet.OnCollisionEnter(ProjectileScene::ContactWith(wall, point, normal));
+    const auto sparks = s.Named("HitSparks");
+    ASSERT_EQ(sparks.size(), 1u);
+    EXPECT_LT(glm::distance(sparks[0]->transform().position(), point), 1e-5f);
+    EXPECT_LT(glm::distance(sparks[0]->transform().up(), normal), 1e-5f);
+  }
+  {
     ProjectileScene s;
     BulletController& bullet = s.Bullet(0, Vec3(0, 1, 0));
     s.Frames(1);
     GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
-    bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, bone)));
-    s.harness.Seconds(0.3);
-    EXPECT_EQ(s.Cue("headShot"), 0u) << bone;
-    s.harness.Seconds(0.2);
-    EXPECT_EQ(s.Cue("headShot"), std::string(bone) == "Head" ? 1u : 0u) << bone;
+    const Vec3 point = s.Part(rival, "Chest").transform().position() + Vec3(0.05f, 0.1f, -0.15f);
+    bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, "Chest"), point, Vec3(0, 0, -1)));
+    const auto blood = s.Named("Blood");
+    ASSERT_EQ(blood.size(), 1u);
+    EXPECT_LT(glm::distance(blood[0]->transform().position(), point), 1e-5f);
+    EXPECT_GT(std::abs(blood[0]->transform().rotation().w), 1 - 1e-6f) << "without rotation";
   }
 }
 
-// The kill ray: what lies within 8 straight ahead at a direct kill qualifies the bullet.
-TEST(BulletHit, KillRayQualifiesOnABlockOrARivalTagAhead) {
+// A grenade's blast kills the struck rival first: the direct-kill stage then finds it dead, so no
+// head-shot voice and no kill ray, even on a head with a block straight ahead. A pistol's direct
+// kill on the same head gets both.
+TEST(BulletHit, AGrenadeBlastKillHasNoHeadShotVoiceAndNoKillRay) {
+  for (int gun : {0, 4}) {
+    ProjectileScene s;
+    BulletController& bullet = s.Bullet(gun, Vec3(0, 1.2f, 0));
+    s.Frames(1);
+    s.Solid("x2", Vec3(0, 1.2f, 5.5f));
+    GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
+    GameObject& head = s.Part(rival, "Head");
+    bullet.OnCollisionEnter(ProjectileScene::ContactWith(head, head.transform().position()));
+    EXPECT_TRUE(s.Controller(rival).killed) << "gun " << gun;
+    EXPECT_EQ(GameManager::RivalCoinInLevel, 200) << "gun " << gun;
+    EXPECT_EQ(bullet.CanX, gun == 0) << "gun " << gun;
+    s.harness.Seconds(0.6);
+    EXPECT_EQ(s.Cue("headShot"), gun == 0 ? 1u : 0u) << "gun " << gun;
+    EXPECT_EQ(s.Count("Blood"), gun == 0 ? 1 : 0) << "gun " << gun;
+  }
+}
+
+// The kill ray: what lies within 8 straight ahead at a direct kill qualifies the bullet; the line
+// at 8 is pinned 1 cm either side.
+TEST(BulletHit, KillRayQualifiesOnABlockOrARivalTagWithinEight) {
   struct Case {
     const char* ahead;
-    float distance;
+    float distance;  // from the bullet to the near face
     bool qualifies;
   };
   for (const Case& c : {Case{"x2", 5, true}, Case{"x7", 5, true}, Case{"rival", 5, true}, Case{"rivalParts", 5, false},
-                        Case{"wall", 5, false}, Case{"x2", 9, false}}) {
+                        Case{"wall", 5, false}, Case{"x2", 7.99f, true}, Case{"x2", 8.01f, false},
+                        Case{"rival", 7.99f, true}, Case{"rival", 8.01f, false}}) {
     ProjectileScene s;
     BulletController& bullet = s.Bullet(0, Vec3(0, 1.2f, 0));
     s.Frames(1);
     GameObject& rival = s.Rival(kPlainKind, Vec3(20, 0, 0));
-    s.Solid(c.ahead, Vec3(0, 1.2f, c.distance + 0.5f));
+    s.Solid(c.ahead, Vec3(0, 1.2f, bullet.transform().position().z + c.distance + 0.5f));
     bullet.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, "Chest")));
     EXPECT_EQ(bullet.CanX, c.qualifies) << c.ahead << " at " << c.distance;
   }

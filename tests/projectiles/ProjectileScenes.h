@@ -3,6 +3,7 @@
 // bullet, arrow, rival and breakable templates, plus helpers to spawn, strike and observe them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,17 @@ namespace trubelix::testing {
 using platform::GameObject;
 using platform::Vec3;
 
+/// A frame length that divides neither 0.4 s nor 0.05 s, so that a delay pinned "to the frame" has
+/// one frame that first reaches it.
+inline constexpr double kOddFrame = 1.0 / 64.0;
+
 /// Rival kinds by index in RivalPrefabs(): 0-2 the agents, 3-5 the one-colour kinds.
 inline constexpr int kAgentKind = 0;
 inline constexpr int kPlainKind = 3;
 
 class ProjectileScene {
  public:
-  explicit ProjectileScene(uint64_t seed = 1) : harness(Options(seed)) {
+  explicit ProjectileScene(uint64_t seed = 1, double frameTime = 1.0 / 60.0) : harness(Options(seed, frameTime)) {
     ResetAllGameStatics();
     content::InstallProjectileValues();
     platform::World& w = world();
@@ -159,6 +164,15 @@ class ProjectileScene {
   /// How often the registry played a cue.
   size_t Cue(std::string_view name) { return audio().CountPlays(name); }
 
+  /// Runs frames until `pred` holds (at most `maxFrames`); the game time after that frame, or -1.
+  double TimeWhen(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      Frames(1);
+      if (pred()) return world().time().time;
+    }
+    return -1;
+  }
+
   static bool Hidden(const platform::Behaviour& projectile) {
     auto* r = projectile.gameObject().GetComponent<platform::Renderer>();
     auto* c = projectile.gameObject().GetComponent<platform::Collider>();
@@ -170,9 +184,10 @@ class ProjectileScene {
   GameManager* manager = nullptr;
 
  private:
-  static platform::HarnessOptions Options(uint64_t seed) {
+  static platform::HarnessOptions Options(uint64_t seed, double frameTime) {
     platform::HarnessOptions o;
     o.seed = seed;
+    o.frameTime = frameTime;
     return o;
   }
 };

@@ -7,7 +7,9 @@
 #include "game/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "content/rivals/Rivals.h"
 #include "projectiles/ProjectileScenes.h"
+#include "ui/UiSceneFixture.h"
 
 namespace trubelix::testing {
 namespace {
@@ -56,9 +58,15 @@ TEST(RivalAlive, AnimatedPartsOnAPhysicalRootThatStandsStill) {
   EXPECT_TRUE(rival.GetComponent<platform::Animator>()->enabled());
   for (const auto& body : c.ragdollBodies())
     EXPECT_EQ(body->isKinematic(), &body->gameObject() != &rival) << body->gameObject().name();
-  s.harness.Seconds(2);
-  EXPECT_LT(glm::distance(rival.transform().position(), Vec3(0, 0, 0)), 0.06f);
-  EXPECT_LT(std::abs(rival.transform().rotation().w) - 1, 1e-4f);
+  const platform::Quat spawned = rival.transform().rotation();
+  s.harness.Seconds(1);  // it settles onto the floor
+  const Vec3 settled = rival.transform().position();
+  EXPECT_LT(glm::distance(settled, Vec3(0, 0, 0)), 0.06f);
+  // From then on the root stands still: it neither drifts, nor sinks, nor turns.
+  s.harness.Seconds(1);
+  EXPECT_LT(glm::distance(rival.transform().position(), settled), 1e-3f);
+  EXPECT_LT(glm::length(rival.GetComponent<platform::Rigidbody>()->velocity()), 0.01f);
+  EXPECT_GT(std::abs(glm::dot(rival.transform().rotation(), spawned)), 1 - 1e-4f) << "the root keeps its facing";
 }
 
 TEST(RivalAlive, AgentsStartOneOfTheirTwoIdlesOthersNone) {
@@ -98,6 +106,41 @@ TEST(RivalKill, TurnsGrayByKindAndCountsOnce) {
     s.Frames(1);
     EXPECT_EQ(s.Cue("d" + std::to_string(voice)), 1u);
   }
+}
+
+// The kill's signals in the real interface: the pop-up, the 20 ms vibration gated by the vibrate
+// switch, and a second kill of the same rival that shows and vibrates nothing.
+class RivalKillSignals : public UiScene {
+ protected:
+  GameObject& Spawn(float x) {
+    const platform::Prefab& p = *content::RivalPrefabs()[size_t(kPlainKind)];
+    return world().Instantiate(p, Vec3(x, 0, 40), p.rotation);
+  }
+  size_t Popups() { return gm().KillScoreParent->childCount(); }
+};
+
+TEST_F(RivalKillSignals, OneKillOnePopupAndOneVibrationWhileVibrationIsOn) {
+  Launch();
+  GameObject& first = Spawn(0);
+  RivalController& c = *first.GetComponent<RivalController>();
+  c.killingRival();
+  EXPECT_EQ(Popups(), 1u);
+  EXPECT_EQ(recording.device->vibrations(), std::vector<int64_t>{20});
+  const int32_t voice = gm().killVoiceIndex;
+  c.killingRival();  // a dead rival: no coins, no pop-up, no voice, no vibration
+  EXPECT_EQ(Popups(), 1u);
+  EXPECT_EQ(recording.device->vibrations(), std::vector<int64_t>{20});
+  EXPECT_EQ(GameManager::RivalCoinInLevel, 200);
+  EXPECT_EQ(gm().killVoiceIndex, voice);
+
+  gm().VibrateController();  // off
+  Spawn(3).GetComponent<RivalController>()->killingRival();
+  EXPECT_EQ(Popups(), 2u);
+  EXPECT_EQ(recording.device->vibrations(), std::vector<int64_t>{20}) << "no vibration while off";
+  gm().VibrateController();  // on again
+  Spawn(6).GetComponent<RivalController>()->killingRival();
+  EXPECT_EQ(recording.device->vibrations(), (std::vector<int64_t>{20, 20}));
+  EXPECT_EQ(GameManager::RivalCoinInLevel, 600);
 }
 
 TEST(RivalKill, KillRewardPlusOneHundredPerKill) {

@@ -8,6 +8,8 @@
 
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/EventSystem.h"
+#include "content/rivals/Rivals.h"
+#include "rivals/RivalController.h"
 #include "ui/UiSceneFixture.h"
 
 namespace trubelix {
@@ -93,13 +95,15 @@ TEST_F(Interface, WinOfThreeKillsOnX5PaysAndShowsTheNumbers) {
   EXPECT_FALSE(Shown(&UIManager::StartMenu));
   EXPECT_TRUE(Shown(&UIManager::InGameMenu));
   for (int kill = 0; kill < 3; ++kill) {
-    // A rival's death as the rival code runs it.
-    gm().CheckFastkill();
-    gm().ShowKillScore();
-    GameManager::RivalCoinInLevel += GameManager::KillReward + 100;
-    gm().KillVoice();
+    // Three real rivals die: each adds the kill reward plus 100 to the level's coins.
+    const platform::Prefab& rival = *content::RivalPrefabs()[size_t(kill)];
+    world()
+        .Instantiate(rival, platform::Vec3(float(kill) * 3, 0, 40), rival.rotation)
+        .GetComponent<RivalController>()
+        ->killingRival();
     harness->Frames(20);
   }
+  ASSERT_EQ(GameManager::RivalCoinInLevel, 600);
   gm().NextLevel();
   GameManager::CalculateCoin(5);
   harness->Frames(1);

@@ -349,6 +349,7 @@ void World::Frame(double realDelta) {
   const double dt = capped * double(time_.timeScale);
   time_.realTime += realDelta;
   time_.unscaledDeltaTime = float(realDelta);
+  time_.realDeltaTime = realDelta;
   time_.time += dt;
   const double frameTime = time_.time;
   const float frameDt = float(dt);

@@ -33,6 +33,7 @@ struct TimeState {
   double maxDeltaTime = 1.0 / 3.0;
   double realTime = 0;        // unscaled seconds since the world started
   float unscaledDeltaTime = 0;
+  double realDeltaTime = 0;   // the real seconds this frame was given, exactly (a replay records them)
   uint64_t frameCount = 0;
   bool inFixedStep = false;
 };

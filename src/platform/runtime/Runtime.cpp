@@ -253,7 +253,7 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
     // Only the last frame needs pixels (a stop condition also ends the run with one more frame).
     renderThisFrame = renderer && (o.renderEveryFrame || finalFrame);
     if (o.beforeFrame) o.beforeFrame(world, frames);
-    world.Frame(o.fixedFrameTime);
+    world.Frame(o.frameLength ? o.frameLength(frames) : o.fixedFrameTime);
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
     if (finalFrame) break;

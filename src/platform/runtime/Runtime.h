@@ -31,6 +31,9 @@ struct RuntimeOptions {
   // ---- headless ----
   /// Game-loop time per frame (real seconds given to World::Frame).
   double fixedFrameTime = 1.0 / 60.0;
+  /// When set, the real seconds of frame `frame` (from 0) instead of fixedFrameTime: a replay gives
+  /// each frame the length it had when it was recorded.
+  std::function<double(uint64_t frame)> frameLength;
   /// Render every headless frame (not only the last one, which is what a screenshot needs).
   bool renderEveryFrame = false;
 
