@@ -147,6 +147,9 @@ std::string Usage(std::string_view program) {
     else left += "  ";
     out += left + s.help + "\n";
   }
+  out += "\nExit status: 0 done; 1 the run failed (no window, an output file not written); 2 a bad command\n"
+         "line, a bad replay, or an output path that is not a regular file; 3 the run ended with progress\n"
+         "that could not be saved to the preference store (standard error says why).\n";
   return out;
 }
 

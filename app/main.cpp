@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
                    "  or start it under a display server, e.g. xvfb-run -a trubelix\n",
                    error.c_str());
   }
+  if (const std::string unsaved = platform::SaveBeforeExit(*store); !unsaved.empty()) {
+    std::fprintf(stderr, "trubelix: %s\n", unsaved.c_str());
+    if (rc == 0) rc = kExitUnsaved;
+  }
   platform::Log::RemoveSink(sink);
   return rc;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/AppOptions.h"
 #include "content/Scene0.h"
 #include "game/GameManager.h"
 #include "platform/core/World.h"
@@ -367,14 +368,19 @@ int PlayReplayFile(const std::filesystem::path& file, const std::filesystem::pat
   platform::WorldOptions worldOptions;
   worldOptions.seed = parsed.replay.seed;
   platform::World world(worldOptions);
-  world.SetPrefs(prefsPath.empty() ? platform::MakeMemoryPrefStore() : platform::OpenSqlitePrefStore(prefsPath));
+  auto store = prefsPath.empty() ? platform::MakeMemoryPrefStore() : platform::OpenSqlitePrefStore(prefsPath);
+  world.SetPrefs(store);
   const platform::RecordingServices services = platform::MakeRecordingServices();
   world.services() = services.services;
   world.SetScene(0, content::BuildScene0);
   world.LoadSceneImmediately(0);
   std::string error;
-  const int rc = RunReplay(world, parsed.replay, std::move(run), out, &error);
+  int rc = RunReplay(world, parsed.replay, std::move(run), out, &error);
   if (rc != 0 && err) std::fprintf(err, "trubelix: %s\n", error.c_str());
+  if (const std::string unsaved = platform::SaveBeforeExit(*store); !unsaved.empty()) {
+    if (err) std::fprintf(err, "trubelix: %s\n", unsaved.c_str());
+    if (rc == 0) rc = app::kExitUnsaved;
+  }
   return rc;
 }
 

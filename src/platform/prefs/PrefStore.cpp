@@ -27,6 +27,8 @@ constexpr const char* kSchema =
 // The first write after a failure-free run waits this long for another connection's lock; while
 // values are unsaved, retries do not wait at all, so a locked file never stalls the game twice.
 constexpr int kWriteBusyMs = 500;
+// The last save before the program exits waits longer.
+constexpr int kCloseBusyMs = 2000;
 // While values are unsaved, the end of a frame retries at most this often.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 
@@ -65,7 +67,7 @@ class PrefStoreImpl final : public PrefStore {
     writable_ = true;
   }
 
-  ~PrefStoreImpl() override { Save(); }
+  ~PrefStoreImpl() override { Close(); }
 
   bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
 
@@ -101,6 +103,19 @@ class PrefStoreImpl final : public PrefStore {
     return pending_.empty();
   }
 
+  bool Close() override {
+    if (writable_) {
+      WritePending(kCloseBusyMs);
+      Sync();
+    }
+    writable_ = false;
+    if (pending_.empty()) reason_ = "changed after the store was closed";
+    upsert_ = {};
+    erase_ = {};
+    db_.reset();
+    return pending_.empty();
+  }
+
   void EndFrame() override {
     if (!pending_.empty() && std::chrono::steady_clock::now() - lastTry_ >= kRetryInterval) WritePending(0);
     Sync();
@@ -108,7 +123,9 @@ class PrefStoreImpl final : public PrefStore {
 
   size_t UnsavedCount() const override { return pending_.size(); }
 
-  std::string UnsavedReason() const override { return pending_.empty() ? std::string() : reason_; }
+  std::string UnsavedReason() const override {
+    return pending_.empty() ? std::string() : (path_.empty() ? std::string("(no path given)") : path_.string()) + " (" + reason_ + ")";
+  }
 
  private:
   void Change(std::string_view key, std::optional<int32_t> value) {
@@ -244,6 +261,11 @@ class PrefStoreImpl final : public PrefStore {
 std::shared_ptr<PrefStore> MakeMemoryPrefStore() { return std::make_shared<PrefStoreImpl>(); }
 
 std::shared_ptr<PrefStore> OpenSqlitePrefStore(const fs::path& path) { return std::make_shared<PrefStoreImpl>(path); }
+
+std::string SaveBeforeExit(PrefStore& store) {
+  if (store.Close() || store.UnsavedCount() == 0) return {};
+  return std::to_string(store.UnsavedCount()) + " preference value(s) could not be saved to " + store.UnsavedReason();
+}
 
 fs::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -39,6 +39,9 @@ class PrefStore {
   /// Called by the world after every frame: a Save when a value changed, and a retry of unsaved
   /// values (without waiting) at most once a second.
   virtual void EndFrame() {}
+  /// The end of the store's run: a last Save that waits longer for a lock, then the file is closed
+  /// (later changes stay in memory only). Returns true when nothing is left unsaved.
+  virtual bool Close() { return Save(); }
   /// Values set (or deleted) that are not in the file: a write failed and has not been retried
   /// successfully yet, or the file could not be opened for writing at all. 0 for a memory store.
   virtual size_t UnsavedCount() const { return 0; }
@@ -60,6 +63,10 @@ std::shared_ptr<PrefStore> MakeMemoryPrefStore();
 /// regular file) is reported once in the log and the game goes on from the file's values when they
 /// can still be read, keeping changes in memory (see UnsavedCount). Never throws; never returns null.
 std::shared_ptr<PrefStore> OpenSqlitePrefStore(const std::filesystem::path& path);
+
+/// Closes the store at the end of a run: returns an empty text when every value is in the file, else what the
+/// user is told ("N preference value(s) could not be saved to PATH (why)").
+std::string SaveBeforeExit(PrefStore& store);
 
 /// The user's data folder for the game: $XDG_DATA_HOME/trubelix (when set and absolute), else
 /// $HOME/.local/share/trubelix (when set and absolute), else the same under the password
