@@ -64,6 +64,11 @@ class PrefStoreImpl final : public PrefStore {
       NotWritable("cannot prepare its statements: " + db_->ErrorMessage());
       return;
     }
+    // SQLite opens a file it may not write read-only without saying so.
+    if (sqlite3_db_readonly(db_->handle(), "main") == 1) {
+      NotWritable("the file is read-only for this user");
+      return;
+    }
     writable_ = true;
   }
 
