@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "content/Scene0.h"
 #include "game/GameManager.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/runtime/Runtime.h"
@@ -254,24 +255,7 @@ std::string FormatReplay(const Replay& r) {
 }
 
 bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string* error) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << FormatReplay(replay);
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write the replay file " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    if (error) *error = "cannot write the replay file " + path.string();
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomically(path, FormatReplay(replay), error);
 }
 
 // ---- recording ---------------------------------------------------------------------------------
