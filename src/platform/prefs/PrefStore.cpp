@@ -34,8 +34,7 @@ constexpr auto kRetryInterval = std::chrono::seconds(1);
 
 // Every value lives in `values_`, so reads never touch the disk. A change goes into `pending_` and
 // is written at once (autocommit for one change, one transaction for several); it leaves `pending_`
-// only when its commit succeeded. Save() then checkpoints the WAL, which syncs it and the database
-// file: that is the durable point.
+// only when its commit succeeded. Save() then syncs the WAL: that is the durable point.
 class PrefStoreImpl final : public PrefStore {
  public:
   PrefStoreImpl() = default;
@@ -186,10 +185,18 @@ class PrefStoreImpl final : public PrefStore {
                " value(s) are kept in memory and written as soon as the file takes them");
   }
 
-  // The durable point. A passive checkpoint syncs the WAL, copies it into the database file and
-  // syncs that; one that a reader holds back is tried again at the next frame's end.
+  // The durable point: one fsync of the WAL makes every commit in it durable (what synchronous=FULL
+  // does at each commit). Checkpoints (SQLite's automatic ones, and the one at close) sync the
+  // WAL and the database file themselves. Without a WAL file (another journal mode), a passive
+  // checkpoint does nothing and the journal's own syncs apply.
   void Sync() {
     if (!needsSync_ || !writable_) return;
+    sqlite3_file* wal = nullptr;
+    if (sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal &&
+        wal->pMethods) {
+      if (wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL) == SQLITE_OK) needsSync_ = false;
+      return;
+    }
     int logFrames = 0, copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     if (rc == SQLITE_OK && copied >= logFrames) needsSync_ = false;

@@ -40,6 +40,7 @@ struct Op {
 
 struct Shim {
   std::string dir;        // files under this folder are recorded and can be failed
+  std::string scratch;    // files under this folder are never synced (power-cut images: speed only)
   bool recording = false;
   bool diskFull = false;  // writes to recorded files fail with SQLITE_FULL
   std::vector<Op> ops;
@@ -51,6 +52,7 @@ struct ShimFile {
   sqlite3_file base;
   sqlite3_file* real;  // the real VFS's file, in the same allocation right after this struct
   const char* kind;    // "db" / "wal" for recorded files, else null (the -shm goes through xShm*)
+  bool scratch;
 };
 
 sqlite3_file* RealOf(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
@@ -73,6 +75,7 @@ int XTruncate(sqlite3_file* f, sqlite3_int64 size) {
   return rc;
 }
 int XSync(sqlite3_file* f, int flags) {
+  if (reinterpret_cast<ShimFile*>(f)->scratch) return SQLITE_OK;
   const int rc = RealOf(f)->pMethods->xSync(RealOf(f), flags);
   if (rc == SQLITE_OK) Record(f, OpKind::Sync);
   return rc;
@@ -98,15 +101,17 @@ const sqlite3_io_methods kShimMethods = {3,        XClose,      XRead,         X
                                          XFileControl, XSectorSize, XDeviceCharacteristics, XShmMap, XShmLock,
                                          XShmBarrier,  XShmUnmap,   XFetch,        XUnfetch};
 
-bool UnderDir(const char* name) {
-  return name && !g_shim.dir.empty() && std::string_view(name).substr(0, g_shim.dir.size()) == g_shim.dir;
+bool Under(const char* name, const std::string& dir) {
+  return name && !dir.empty() && std::string_view(name).substr(0, dir.size()) == dir;
 }
+bool UnderDir(const char* name) { return Under(name, g_shim.dir); }
 
 int VOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   auto* s = reinterpret_cast<ShimFile*>(file);
   s->real = reinterpret_cast<sqlite3_file*>(s + 1);
   s->real->pMethods = nullptr;
   s->kind = nullptr;
+  s->scratch = Under(name, g_shim.scratch);
   const int rc = g_real->xOpen(g_real, name, s->real, flags, outFlags);
   if (rc != SQLITE_OK) {
     if (s->real->pMethods) s->real->pMethods->xClose(s->real);
@@ -229,6 +234,7 @@ class PrefStoreFaultTest : public ::testing::Test {
     file_ = dir_ / "run" / "prefs.sqlite3";
     g_shim = Shim{};
     g_shim.dir = (dir_ / "run").string() + "/";
+    g_shim.scratch = (dir_ / "image").string() + "/";
   }
   void TearDown() override {
     g_shim = Shim{};
