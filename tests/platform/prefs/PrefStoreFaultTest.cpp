@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace platform {
@@ -344,6 +345,29 @@ TEST_F(PrefStoreFaultTest, PowerCutAtEverySyncLosesNothingBeforeTheLastDurablePo
     }
   }
   RecordProperty("images", images);
+}
+
+// The world's frame ends with the durable point when, and only when, the frame changed a value.
+TEST_F(PrefStoreFaultTest, WorldSyncsAtTheEndOfAFrameThatChangedAValue) {
+  World world;
+  world.SetPrefs(OpenSqlitePrefStore(file_));
+  world.MakeCurrent();
+  auto syncs = [] {
+    return std::count_if(g_shim.ops.begin(), g_shim.ops.end(), [](const Op& op) { return op.kind == OpKind::Sync; });
+  };
+  g_shim.recording = true;
+  PlayerPrefs::SetInt("coin", 100);
+  PlayerPrefs::SetInt("level", 2);
+  EXPECT_EQ(syncs(), 0) << "a set commits without syncing";
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(syncs(), 1) << "one sync for the frame's changes";
+  ASSERT_FALSE(g_shim.ops.empty());
+  EXPECT_TRUE(g_shim.ops.back().kind == OpKind::Sync && g_shim.ops.back().file == "wal");
+  world.Frame(1.0 / 60);
+  PlayerPrefs::SetInt("level", 2);  // unchanged: nothing to write
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(syncs(), 1) << "frames that change nothing cost nothing";
+  g_shim.recording = false;
 }
 
 TEST_F(PrefStoreFaultTest, FullDiskKeepsValuesAndWritesThemOnceThereIsRoom) {
