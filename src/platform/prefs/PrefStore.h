@@ -30,8 +30,8 @@ class PrefStore {
   virtual void DeleteKey(std::string_view key) = 0;
   /// Every key and value, sorted by key (tests, tools).
   virtual std::vector<std::pair<std::string, int32_t>> All() const = 0;
-  /// True while every SetInt goes to a file; false for a memory store, and for a file store that
-  /// could not be opened or stopped being writable (it then keeps its values in memory).
+  /// True while every value set is in the file; false for a memory store, for a file store that
+  /// cannot be written, and while values are unsaved (see UnsavedCount).
   virtual bool IsPersistent() const { return false; }
   /// The durable point: writes the unsaved values (waiting briefly for a lock), then syncs every
   /// commit to disk. Returns true when nothing is left unsaved. Cheap when nothing changed.
