@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/core/SafeFile.h"
+
 namespace trubelix::app {
 
 namespace {
@@ -17,6 +19,15 @@ bool ParseNumber(std::string_view s, T& out) {
 
 std::string Flag(bool AppOptions::*member, AppOptions& o) {
   o.*member = true;
+  return {};
+}
+
+// An output file option: refused up front when the path is there and is not a regular file.
+std::string OutputPath(std::string AppOptions::*member, AppOptions& o, std::string_view option, std::string_view v) {
+  if (v.empty()) return std::string(option) + " needs a file name";
+  if (std::string why = platform::CheckOutputPath(std::string(v)); !why.empty())
+    return std::string(option) + " " + std::string(v) + ": " + why;
+  o.*member = std::string(v);
   return {};
 }
 
@@ -46,10 +57,7 @@ const std::vector<OptionSpec>& OptionTable() {
          return {};
        }},
       {"--screenshot", "PATH", "write a PNG of the last frame (headless too)",
-       [](AppOptions& o, std::string_view v) -> std::string {
-         o.screenshotPath = std::string(v);
-         return {};
-       }},
+       [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::screenshotPath, o, "--screenshot", v); }},
       {"--fullscreen", "", "start fullscreen (F11 or Alt+Enter toggles)",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::fullscreen, o); }},
       {"--size", "WxH", "window (or headless picture) size in pixels, default 540x960",
@@ -65,10 +73,7 @@ const std::vector<OptionSpec>& OptionTable() {
        }},
       {"--mute", "", "no sound", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::mute, o); }},
       {"--trace", "PATH", "write a JSON-lines trace of platform events",
-       [](AppOptions& o, std::string_view v) -> std::string {
-         o.tracePath = std::string(v);
-         return {};
-       }},
+       [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::tracePath, o, "--trace", v); }},
       {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::reminders, o); }},
       {"--autoplay", "", "let the bot play; one JSON line per level on standard output",
@@ -79,11 +84,7 @@ const std::vector<OptionSpec>& OptionTable() {
          return {};
        }},
       {"--record", "FILE", "record the seed and every pointer event of this run",
-       [](AppOptions& o, std::string_view v) -> std::string {
-         if (v.empty()) return "--record needs a file name";
-         o.recordPath = std::string(v);
-         return {};
-       }},
+       [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::recordPath, o, "--record", v); }},
       {"--replay", "FILE",
        "play a recorded run back (progress untouched unless --prefs is given); a file that is bad or over "
        "the limits (10 minutes of frames, 80000 events) exits 2",
@@ -149,6 +150,9 @@ std::string Usage(std::string_view program) {
     else left += "  ";
     out += left + s.help + "\n";
   }
+  out += "\nExit status: 0 done; 1 the run failed (no window, an output file not written); 2 a bad command\n"
+         "line, a bad replay, or an output path that is not a regular file; 3 the run ended with progress\n"
+         "that could not be saved to the preference store (standard error says why).\n";
   return out;
 }
 

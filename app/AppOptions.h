@@ -10,6 +10,13 @@
 
 namespace trubelix::app {
 
+/// Exit codes: 0 done; 1 the run failed (no window, a file that could not be written); 2 a bad
+/// command line, a bad replay or an output path that is not a regular file; 3 the run ended with
+/// preference values that could not be saved (the message on standard error says why).
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnsaved = 3;
+
 struct AppOptions {
   bool help = false;
   bool version = false;

@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
   if (o.seedSet) worldOptions.seed = o.seed;
   platform::World world(worldOptions);
   if (!o.tracePath.empty() && !world.trace().Open(o.tracePath)) {
-    std::fprintf(stderr, "trubelix: cannot write the trace file %s\n", o.tracePath.c_str());
-    return 1;
+    std::fprintf(stderr, "trubelix: cannot write the trace file %s: %s\n", o.tracePath.c_str(),
+                 world.trace().error().c_str());
+    return kExitFailed;
   }
   // Log warnings and errors go into the trace too.
   const int sink = platform::Log::AddSink([&world](const platform::LogLine& line) {
@@ -132,6 +133,15 @@ int main(int argc, char** argv) {
                    "  or start it under a display server, e.g. xvfb-run -a trubelix\n",
                    error.c_str());
   }
+  if (const std::string unsaved = platform::SaveBeforeExit(*store); !unsaved.empty()) {
+    std::fprintf(stderr, "trubelix: %s\n", unsaved.c_str());
+    if (rc == 0) rc = kExitUnsaved;
+  }
   platform::Log::RemoveSink(sink);
+  if (!world.trace().Close()) {
+    std::fprintf(stderr, "trubelix: cannot write the trace file %s: %s\n", o.tracePath.c_str(),
+                 world.trace().error().c_str());
+    if (rc == 0) rc = kExitFailed;
+  }
   return rc;
 }

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/AppOptions.h"
 #include "content/Scene0.h"
 #include "game/GameManager.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/runtime/Runtime.h"
@@ -340,24 +342,7 @@ std::string FormatReplay(const Replay& r) {
 }
 
 bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string* error) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << FormatReplay(replay);
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write the replay file " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    if (error) *error = "cannot write the replay file " + path.string();
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomically(path, FormatReplay(replay), error);
 }
 
 // ---- recording ---------------------------------------------------------------------------------
@@ -465,14 +450,19 @@ int PlayReplayFile(const std::filesystem::path& file, const std::filesystem::pat
   platform::WorldOptions worldOptions;
   worldOptions.seed = parsed.replay.seed;
   platform::World world(worldOptions);
-  world.SetPrefs(prefsPath.empty() ? platform::MakeMemoryPrefStore() : platform::OpenSqlitePrefStore(prefsPath));
+  auto store = prefsPath.empty() ? platform::MakeMemoryPrefStore() : platform::OpenSqlitePrefStore(prefsPath);
+  world.SetPrefs(store);
   const platform::RecordingServices services = platform::MakeRecordingServices();
   world.services() = services.services;
   world.SetScene(0, content::BuildScene0);
   world.LoadSceneImmediately(0);
   std::string error;
-  const int rc = RunReplay(world, parsed.replay, std::move(run), out, &error);
+  int rc = RunReplay(world, parsed.replay, std::move(run), out, &error);
   if (rc != 0 && err) std::fprintf(err, "trubelix: %s\n", error.c_str());
+  if (const std::string unsaved = platform::SaveBeforeExit(*store); !unsaved.empty()) {
+    if (err) std::fprintf(err, "trubelix: %s\n", unsaved.c_str());
+    if (rc == 0) rc = app::kExitUnsaved;
+  }
   return rc;
 }
 

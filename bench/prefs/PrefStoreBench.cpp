@@ -1,4 +1,5 @@
-// Preference store costs: committed SetInt on the SQLite file, cached GetInt, opening a store.
+// Preference store costs: committed SetInt on the SQLite file, the durable point at a frame's end
+// (a level end's sets, or one set per frame), cached GetInt, opening a store.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -46,6 +47,42 @@ void BM_SetIntCommitted(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetIntCommitted)->Arg(1)->Arg(64)->Arg(4096)->UseRealTime();
+
+// The game's worst case for durability: every frame changes one value, so every set is followed
+// by the frame's durable point (a WAL checkpoint with its syncs).
+void BM_SetIntDurableEveryFrame(benchmark::State& state) {
+  ScratchStore scratch;
+  auto store = platform::OpenSqlitePrefStore(scratch.file);
+  if (!store->IsPersistent()) return state.SkipWithError("store file unusable");
+  const auto keys = Keys(64);
+  int32_t v = 0;
+  for (auto _ : state) {
+    store->SetInt(keys[size_t(v) % keys.size()], v);
+    store->EndFrame();
+    ++v;
+  }
+  if (!store->IsPersistent()) state.SkipWithError("a write failed");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetIntDurableEveryFrame)->UseRealTime();
+
+// A level's end as the game writes it: the level and the paid coins, then the frame's durable point.
+void BM_LevelEndDurablePoint(benchmark::State& state) {
+  ScratchStore scratch;
+  auto store = platform::OpenSqlitePrefStore(scratch.file);
+  if (!store->IsPersistent()) return state.SkipWithError("store file unusable");
+  for (const auto& k : Keys(30)) store->SetInt(k, 1);  // about the game's 30 keys
+  store->Save();
+  int32_t level = 0;
+  for (auto _ : state) {
+    ++level;
+    store->SetInt("level", level);
+    store->SetInt("coin", level * 1000);
+    store->EndFrame();
+  }
+  if (!store->IsPersistent()) state.SkipWithError("a write failed");
+}
+BENCHMARK(BM_LevelEndDurablePoint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetInt(benchmark::State& state) {
   ScratchStore scratch;

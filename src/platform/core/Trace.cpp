@@ -4,15 +4,40 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/core/SafeFile.h"
 #include "platform/services/JsonLines.h"
 
 namespace platform {
 
+// Lines are gathered and written in blocks of this size.
+constexpr size_t kTraceBlock = 64 * 1024;
+
+Trace::Trace() = default;
+Trace::~Trace() { Close(); }
+
 bool Trace::Open(const std::string& path) {
-  auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
-  if (!*f) return false;
+  auto f = std::make_unique<SafeFile>();
+  if (!f->Open(path)) {
+    error_ = f->error();
+    return false;
+  }
   out_ = std::move(f);
+  error_.clear();
   return true;
+}
+
+void Trace::Flush() {
+  if (out_ && !buffer_.empty()) out_->Write(buffer_);  // a failure sticks; reported at Close
+  buffer_.clear();
+}
+
+bool Trace::Close() {
+  if (!out_) return true;
+  Flush();
+  const bool ok = out_->Commit();
+  if (!ok) error_ = out_->error();
+  out_.reset();
+  return ok;
 }
 
 static void AppendValue(std::ostringstream& os, const Trace::Value& v) {
@@ -54,8 +79,9 @@ void Trace::Emit(std::string_view type, const std::vector<std::pair<std::string,
 
 void Trace::Write(const std::string& line) {
   if (out_) {
-    *out_ << line << '\n';
-    out_->flush();
+    buffer_ += line;
+    buffer_.push_back('\n');
+    if (buffer_.size() >= kTraceBlock) Flush();
   }
   for (auto& l : listeners_) l(line);
 }

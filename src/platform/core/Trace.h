@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -15,13 +14,22 @@
 
 namespace platform {
 
+class SafeFile;
+
 class Trace {
  public:
+  Trace();
+  ~Trace();
   using Value = std::variant<int64_t, double, bool, std::string>;
   using Field = std::pair<std::string_view, Value>;
 
-  /// Starts writing to a file (truncates it). Returns false when it cannot be opened.
+  /// Starts writing to a file; it replaces `path` when Close succeeds (SafeFile). Returns false when
+  /// it cannot be opened (error() says why).
   bool Open(const std::string& path);
+  /// Writes what is left and puts the file in place. False when any write failed (error() says
+  /// why; the target is then left as it was). True when no file was open.
+  bool Close();
+  const std::string& error() const { return error_; }
   bool active() const { return out_ != nullptr || !listeners_.empty(); }
   /// Writes one event line when the trace is open; listeners see every event.
   void Emit(std::string_view type, std::initializer_list<Field> fields = {});
@@ -36,7 +44,10 @@ class Trace {
 
  private:
   void Write(const std::string& line);
-  std::unique_ptr<std::ofstream> out_;
+  void Flush();
+  std::unique_ptr<SafeFile> out_;
+  std::string buffer_;
+  std::string error_;
   std::vector<std::function<void(const std::string&)>> listeners_;
   double time_ = 0;
   uint64_t frame_ = 0;

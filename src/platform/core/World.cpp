@@ -380,6 +380,8 @@ void World::Frame(double realDelta) {
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnLateFrame(frameDt);
   CarryOutDestructions();
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnEndOfFrame();
+  // The durable point of the frame's changes to the preference store, before the frame is shown.
+  if (prefs_) prefs_->EndFrame();
   if (renderHook_) renderHook_();
   if (reloadRequested_ >= 0) DoSceneReload();
   CompactBehaviours();

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/camera/Camera.h"
+#include "platform/core/SafeFile.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -866,8 +867,15 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     if (error) *error = "no pixels to write";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    if (error) *error = "cannot write " + path;
+  std::string png;
+  auto append = [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size)); };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+    if (error) *error = "cannot encode the PNG";
+    return false;
+  }
+  std::string why;
+  if (!WriteFileAtomically(path, png, &why)) {
+    if (error) *error = path + ": " + why;
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include "platform/services/JsonLines.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,9 +124,16 @@ bool LineFile::OpenLocked(bool report) {
     FailLocked("cannot create the folder: " + ec.message(), report);
     return false;
   }
-  fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // An append-only log grows across runs, so it is not rewritten through a temporary file like the
+  // other outputs (SafeFile); it gets the same refusals: no link followed, regular files only.
+  fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd_ < 0) {
-    FailLocked(std::strerror(errno), report);
+    FailLocked(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno), report);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    FailLocked("exists and is not a regular file", report);
     return false;
   }
   return true;

@@ -343,7 +343,7 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-TEST_F(PrefStoreFileTest, WriteFailureMidRunIsReportedOnceAndValuesStayReadable) {
+TEST_F(PrefStoreFileTest, WriteFailureMidRunIsReportedOnceAndWrittenWhenTheFileTakesItAgain) {
   auto store = OpenSqlitePrefStore(file_);
   store->SetInt("before", 1);
   ASSERT_TRUE(store->IsPersistent());
@@ -355,17 +355,21 @@ TEST_F(PrefStoreFileTest, WriteFailureMidRunIsReportedOnceAndValuesStayReadable)
     store->SetInt("after", 2);
     store->SetInt("later", 3);
     EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->UnsavedCount(), 2u);
     EXPECT_EQ(store->GetInt("before", -1), 1);
     EXPECT_EQ(store->GetInt("after", -1), 2);
     EXPECT_EQ(store->GetInt("later", -1), 3);
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(file_.string()), std::string::npos) << errors[0];
-    store.reset();
   }
+  EXPECT_TRUE(store->Save());
+  EXPECT_TRUE(store->IsPersistent());
+  store.reset();
   auto reopened = OpenSqlitePrefStore(file_);
   EXPECT_EQ(reopened->GetInt("before", -1), 1);
-  EXPECT_FALSE(reopened->HasKey("after"));
+  EXPECT_EQ(reopened->GetInt("after", -1), 2);
+  EXPECT_EQ(reopened->GetInt("later", -1), 3);
   EXPECT_EQ(CheckPrefStoreIntegrity(file_), "ok");
 }
 
