@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (o.notifyId > 0) {
+    std::string error;
+    if (platform::DeliverStoredReminder(StorePath(o), o.notifyId, &error)) return 0;
+    std::fprintf(stderr, "trubelix: %s\n", error.c_str());
+    return 1;
+  }
+
   if (platform::GameDataDir().empty()) {
     std::fprintf(stderr, "trubelix: %s\n", platform::GameDataMissingMessage().c_str());
     return 1;

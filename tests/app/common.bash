@@ -6,5 +6,9 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$ART"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+# The game hands reminders to the user's systemd at quit: keep test runs off the user's session.
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
 fail() { echo "FAIL: $*" >&2; exit 1; }
 png_check() { python3 "$HERE/png_stats.py" "$@"; }

@@ -16,6 +16,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/runtime/GlSurface.h"
 #include "platform/runtime/PointerFeed.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -205,6 +206,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     }
   }
   world.SetRenderHook(nullptr);
+  FinishServices(world.services());
   if (!SaveScreenshot(o.screenshotPath, shotSize.x, shotSize.y, pixels, error)) return 1;
   return 0;
 }
