@@ -1,6 +1,7 @@
 // Desktop local notifications: channels and pending reminders kept in the game's store file, handed
 // to the user's systemd as timers when the game quits.
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -26,7 +27,7 @@ constexpr const char* kSchema =
 
 std::string UnitName(int64_t id) { return "trubelix-reminder-" + std::to_string(id); }
 
-// systemd expands $VAR, ${VAR} and %-specifiers in the command of a unit; a path holding one of
+// systemd expands $VAR, ${VAR} and % escapes in the command of a unit; a path holding one of
 // these (or a control character) would not reach the timer's command as it is.
 bool SafeInUnitCommand(const std::string& s) {
   return std::none_of(s.begin(), s.end(), [](char c) { return c == '$' || c == '%' || (unsigned char)c < 0x20; });
@@ -98,8 +99,12 @@ class DesktopNotifications final : public NotificationService, public QuitFinish
                          " holds $, % or a control character, which systemd would expand");
 
     sqlite::Statement record = db_->Prepare("INSERT OR REPLACE INTO handed_reminders(notification, unit) VALUES(?1, ?2)");
+    // A timer needs a time to come: one gone by (a pause long before the quit) or one that is not a
+    // date and time stays in the store only. The fixed-width text orders as the times do.
+    const std::string now = LocalTimeText(std::chrono::system_clock::now());
     int handed = 0;
     for (const auto& [id, fireTime] : due) {
+      if (!IsLocalTimeText(fireTime) || fireTime <= now) continue;
       const std::string unit = UnitName(id);
       const std::vector<std::string> argv = {"systemd-run", "--user", "--quiet", "--collect", "--unit=" + unit,
                                              "--on-calendar=" + fireTime, "--timer-property=AccuracySec=1s",

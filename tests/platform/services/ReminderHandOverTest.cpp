@@ -111,7 +111,7 @@ TEST_F(ReminderHandOverTest, WithoutServiceOrSystemdOrSafePathsRemindersStayInTh
       {"no user systemd", "", 1, "/opt/game/bin/trubelix", 1, "systemd-run --user failed with exit status 1"},
       {"systemd-run missing", "", -1, "/opt/game/bin/trubelix", 1, "systemd-run could not be started"},
       {"dollar in the path", "", 0, "/opt/$HOME/trubelix", 0, "which systemd would expand"},
-      {"specifier in the path", "", 0, "/opt/100%h/trubelix", 0, "which systemd would expand"},
+      {"percent in the path", "", 0, "/opt/100%h/trubelix", 0, "which systemd would expand"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +133,16 @@ TEST_F(ReminderHandOverTest, WithoutServiceOrSystemdOrSafePathsRemindersStayInTh
     n->CancelAllNotifications();
     EXPECT_TRUE(calls_.empty()) << "nothing was handed over, so nothing is stopped";
   }
+}
+
+TEST_F(ReminderHandOverTest, OnlyRemindersStillToComeBecomeTimers) {
+  auto n = Make();
+  n->SendNotification({"past", "b", "2001-01-01 00:00:00"}, "c");
+  n->SendNotification({"bad", "b", "tomorrow"}, "c");
+  const int future = n->SendNotification({"future", "b", "2099-01-01 00:00:00"}, "c");
+  Quit(*n);
+  EXPECT_EQ(calls_, std::vector<Argv>{Timer(future, "2099-01-01 00:00:00")});
+  EXPECT_EQ(ListPendingReminders(store_).size(), 3u);
 }
 
 TEST_F(ReminderHandOverTest, ARunWithoutItsStoreFileHandsNothingOver) {
