@@ -24,7 +24,7 @@ if grep -Eq -- '-dev( |,|$)' <<<"$depends"; then fail "Depends names a developme
 dpkg-deb -c "$deb" | awk '{print $6}' >"$WORK/files"
 for f in ./usr/bin/trubelix ./usr/share/applications/trubelix.desktop ./usr/share/metainfo/org.trubelix.Trubelix.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/trubelix.png ./usr/share/trubelix/fonts/DejaVuSans-Bold.ttf \
-         ./usr/share/trubelix/sounds/ding.wav; do
+         ./usr/share/trubelix/sounds/ding.wav ./usr/share/doc/trubelix/copyright; do
   grep -qxF "$f" "$WORK/files" || fail "the package lacks $f"
 done
 

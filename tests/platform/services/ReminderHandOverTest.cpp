@@ -155,6 +155,16 @@ TEST_F(ReminderHandOverTest, ARunWithoutItsStoreFileHandsNothingOver) {
   EXPECT_TRUE(calls_.empty()) << "a timer could not find a reminder kept in memory";
 }
 
+// Arguments reach the program exactly as given (no shell); the exit status comes back; a program
+// that cannot start gives -1.
+TEST(RunCommandTest, PassesTheVectorVerbatimAndReturnsTheExitStatus) {
+  const std::string tricky = "a  b $HOME `id` \"q\" 'r'; exit 9";
+  EXPECT_EQ(RunCommand({"sh", "-c", "[ \"$1\" = \"$2\" ] && [ $# -eq 2 ]", "sh", tricky, tricky}), 0);
+  EXPECT_EQ(RunCommand({"sh", "-c", "exit 3"}), 3);
+  EXPECT_EQ(RunCommand({"trubelix-no-such-program"}), -1);
+  EXPECT_EQ(RunCommand({}), -1);
+}
+
 // The --notify mode's errors; each leaves the reminder pending. (Delivery itself is tested against
 // a mock notification service on a private bus in tests/desktop/reminders_desktop.py.)
 TEST_F(ReminderHandOverTest, DeliveryReportsAMissingStoreReminderOrBus) {
