@@ -76,6 +76,11 @@ const std::vector<OptionSpec>& OptionTable() {
        [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::tracePath, o, "--trace", v); }},
       {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::reminders, o); }},
+      {"--notify", "ID", "show pending reminder ID through the desktop's notification service and exit (its timer runs this)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (!ParseNumber(v, o.notifyId) || o.notifyId <= 0) return "--notify needs a reminder number";
+         return {};
+       }},
       {"--autoplay", "", "let the bot play; one JSON line per level on standard output",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::autoplay, o); }},
       {"--levels", "N", "with --autoplay: stop after N levels",

@@ -32,6 +32,7 @@ struct AppOptions {
   int height = 960;
   bool mute = false;
   bool reminders = false;   // list pending reminders and exit
+  int64_t notifyId = 0;     // > 0: show that stored reminder on the desktop and exit
   bool autoplay = false;    // the bot plays
   int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
   std::string recordPath;   // write the seed and every pointer event by frame

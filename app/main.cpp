@@ -10,6 +10,7 @@
 #include "app/bot/Autoplay.h"
 #include "app/bot/Replay.h"
 #include "content/Scene0.h"
+#include "platform/core/GameData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
@@ -62,6 +63,18 @@ int main(int argc, char** argv) {
   if (o.reminders) {
     for (const std::string& line : platform::ListPendingReminders(StorePath(o))) std::printf("%s\n", line.c_str());
     return 0;
+  }
+
+  if (o.notifyId > 0) {
+    std::string error;
+    if (platform::DeliverStoredReminder(StorePath(o), o.notifyId, &error)) return 0;
+    std::fprintf(stderr, "trubelix: %s\n", error.c_str());
+    return 1;
+  }
+
+  if (platform::GameDataDir().empty()) {
+    std::fprintf(stderr, "trubelix: %s\n", platform::GameDataMissingMessage().c_str());
+    return 1;
   }
 
   platform::RuntimeOptions run;

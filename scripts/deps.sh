@@ -6,7 +6,8 @@ PKGS=(cmake ninja-build g++ pkg-config
       libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev libsndfile1-dev libsqlite3-dev
       libglm-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
-      libgl1-mesa-dri libegl1 xvfb xauth xdotool sqlite3 espeak-ng sox)
+      libgl1-mesa-dri libegl1 xvfb xauth xdotool sqlite3 espeak-ng sox
+      libdbus-1-dev dbus python3-dbusmock dpkg-dev appstream desktop-file-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

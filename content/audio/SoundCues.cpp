@@ -3,14 +3,12 @@
 
 #include <initializer_list>
 
+#include "platform/core/GameData.h"
+
 namespace trubelix::content {
 
 std::string SoundAssetPath(std::string_view name) {
-  std::string path = TRUBELIX_ASSET_DIR;
-  path += "/sounds/";
-  path += name;
-  path += ".wav";
-  return path;
+  return platform::GameDataFile("sounds/" + std::string(name) + ".wav").string();
 }
 
 platform::AudioClipPtr LoadSoundClip(std::string_view name) { return platform::AudioClip::Load(SoundAssetPath(name)); }

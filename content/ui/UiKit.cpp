@@ -144,6 +144,8 @@ const float kCellRadius = 28;
 
 }  // namespace
 
+void PaintCoin(IconPainter& p, Vec2 center, float radius) { Coin(p, center, radius); }
+
 const platform::Sprite& CoinSprite() {
   static const platform::Sprite s = Painted("Coin", 128, 128, [](IconPainter& p) { Coin(p, {64, 64}, 60); });
   return s;

@@ -16,6 +16,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
+namespace trubelix::content {
+class IconPainter;
+}
+
 namespace trubelix::content::ui {
 
 using platform::Color;
@@ -60,6 +64,8 @@ platform::Animator& AddAnimator(GameObject& object, platform::ControllerPtr cont
 
 // ---- painted pictures (built once per process) ---------------------------------------------
 const platform::Sprite& CoinSprite();
+/// The coin of CoinSprite drawn into any picture (the application icon too).
+void PaintCoin(IconPainter& p, Vec2 center, float radius);
 /// Shop cell looks, painted for a cell of kCellSize.
 inline constexpr Vec2 kCellSize{480, 190};
 const platform::Sprite& CellLockSprite();

@@ -6,6 +6,10 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$ART"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+# The game hands reminders to the user's systemd at quit: keep test runs off the user's session.
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # CTest counts exit 77 as skipped (SKIP_RETURN_CODE), so a skip never passes for a success.
 skip() { echo "SKIP: $*"; exit 77; }

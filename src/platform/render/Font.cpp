@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/core/GameData.h"
 #include "platform/core/Log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -139,8 +140,8 @@ std::shared_ptr<Font> Font::Default() {
   static std::shared_ptr<Font> font;
   std::call_once(once, [] {
     std::string error;
-    font = Load(std::string(TRUBELIX_FONT_DIR) + "/DejaVuSans-Bold.ttf", 64, &error);
-    if (!font) Log::Warning("text is not drawn: " + error + " (install fonts-dejavu-core)");
+    font = Load(GameDataFile("fonts/DejaVuSans-Bold.ttf").string(), 64, &error);
+    if (!font) Log::Warning("text is not drawn: " + error + (GameDataDir().empty() ? "; " + GameDataMissingMessage() : ""));
   });
   return font;
 }

@@ -12,10 +12,12 @@
 #include "platform/audio/AudioListener.h"  // AudioSystem.h holds a Handle<AudioListener>
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/runtime/GlSurface.h"
 #include "platform/runtime/PointerFeed.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -45,6 +47,10 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
   world.MakeCurrent();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, o.title.c_str());
+  // SDL reads the window class from the environment only; one the user set stays.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+    SDL_setenv(name, o.windowClass.c_str(), 0);
   GlSurfaceOptions so;
   so.width = o.width;
   so.height = o.height;
@@ -146,6 +152,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
                                 (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
             surface->SetFullscreen(!surface->fullscreen());
             updateSizes();
+            world.trace().Emit("fullscreen", {{"on", surface->fullscreen()}});
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -205,6 +212,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     }
   }
   world.SetRenderHook(nullptr);
+  FinishServices(world.services());
   if (!SaveScreenshot(o.screenshotPath, shotSize.x, shotSize.y, pixels, error)) return 1;
   return 0;
 }

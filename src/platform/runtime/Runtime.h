@@ -17,6 +17,10 @@ struct RuntimeOptions {
   bool fullscreen = false;  // also toggled with F11 or Alt+Enter
   bool vsync = true;
   std::string title = "Trubelix";
+  /// The window's class (X11 WM_CLASS) and app id (Wayland), which launchers and docks match to the
+  /// desktop entry trubelix.desktop (its StartupWMClass). An SDL_VIDEO_X11_WMCLASS or
+  /// SDL_VIDEO_WAYLAND_WMCLASS set in the environment wins.
+  std::string windowClass = "trubelix";
 
   // ---- both ----
   /// Stop after this many frames (0 = run until the application quits). The last of them delivers

@@ -167,4 +167,8 @@ void PollServices(Services& services) {
   poll(services.device);
 }
 
+void FinishServices(Services& services) {
+  if (auto* f = dynamic_cast<QuitFinished*>(services.notifications.get())) f->FinishAtQuit();
+}
+
 }  // namespace platform

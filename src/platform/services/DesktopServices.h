@@ -3,7 +3,9 @@
 // device bridge whose vibrator rumbles an SDL haptic device when one is present.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,7 +40,8 @@ class FramePolled {
 ///    events as {"time","event","values":{...}} lines to analytics2.jsonl (trace "analytics2_send");
 ///    events still buffered when the service is destroyed are appended then.
 ///  - notifications: channels and pending reminders in the store file (PrefStorePath(dataDir)),
-///    tables notification_channels and notifications; desktop never delivers while running.
+///    tables notification_channels and notifications; nothing is delivered while the game runs; at
+///    quit the pending ones are handed to the user's systemd (ReminderHandOver).
 ///  - social: Init's callback runs on the main thread in the next PollServices; ActivateApp emits
 ///    trace "social_activate".
 ///  - device: any GetStaticObject gives the activity; its getSystemService("vibrator") gives the
@@ -54,9 +57,54 @@ void PollServices(Services& services);
 /// The parts of MakeDesktopServices, one by one (tests, tools). Analytics write to `file`.
 std::shared_ptr<AnalyticsService1> MakeDesktopAnalytics1(const std::filesystem::path& file, Trace& trace);
 std::shared_ptr<AnalyticsService2> MakeDesktopAnalytics2(const std::filesystem::path& file, Trace& trace);
+/// Runs argv[0], looked up on PATH, with exactly these arguments (no shell) and waits for it.
+/// Returns its exit status, or -1 when it could not be started or was ended by a signal.
+using CommandRunner = std::function<int(const std::vector<std::string>& argv)>;
+int RunCommand(const std::vector<std::string>& argv);
+
+/// Why no desktop notification service can show a reminder now, or "" when one can: the session
+/// bus ($DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus; never an autolaunched one) has
+/// org.freedesktop.Notifications running or activatable.
+std::string NotificationServiceMissing();
+
+/// How pending reminders reach the desktop once the game has quit (FinishServices): each becomes a
+/// transient timer of the user's systemd,
+///   systemd-run --user --quiet --collect --unit=trubelix-reminder-ID --on-calendar=FIRE_TIME
+///     --timer-property=AccuracySec=1s --description=Trubelix reminder -- EXE --notify ID --prefs STORE
+/// whose command shows it (DeliverStoredReminder); texts stay in the store, never on a command line.
+/// CancelAllNotifications then also stops the timers handed over and not yet fired:
+///   systemctl --user stop trubelix-reminder-ID.timer ...
+/// Without a notification service, or when systemd-run fails (no user systemd), the reminders stay
+/// in the store only (listed by --reminders) and the reason is logged once.
+struct ReminderHandOver {
+  CommandRunner run = RunCommand;
+  std::function<std::string()> notificationServiceMissing = NotificationServiceMissing;
+  /// The program the timers run; empty: this executable (/proc/self/exe).
+  std::filesystem::path executable;
+};
+
 /// Reminders kept in the store file at `storePath`. When the file cannot be used this is reported
-/// once and the reminders are kept in memory for the run.
-std::shared_ptr<NotificationService> MakeDesktopNotifications(const std::filesystem::path& storePath, Trace& trace);
+/// once and the reminders are kept in memory for the run (and are not handed over).
+std::shared_ptr<NotificationService> MakeDesktopNotifications(const std::filesystem::path& storePath, Trace& trace,
+                                                              ReminderHandOver handOver = {});
+
+/// A service with work for the end of a desktop run. FinishServices drives it.
+class QuitFinished {
+ public:
+  virtual ~QuitFinished() = default;
+  /// Runs once the last frame (the one that delivered the quit) is over. Main thread.
+  virtual void FinishAtQuit() = 0;
+};
+
+/// Runs every service's end-of-run work (see QuitFinished): the desktop notifications hand their
+/// pending reminders over. RunDesktop calls it after its last frame.
+void FinishServices(Services& services);
+
+/// The --notify mode: shows reminder `id` of the store file through org.freedesktop.Notifications
+/// (app name "Trubelix", icon and desktop entry "trubelix", its title and body as stored) and removes
+/// it from the pending reminders. False with *error when the store or the reminder is not there, or
+/// the service cannot be reached or refuses it.
+bool DeliverStoredReminder(const std::filesystem::path& storePath, int64_t id, std::string* error);
 /// The returned object is also a FramePolled.
 std::shared_ptr<SocialSdk> MakeDesktopSocialSdk(Trace& trace);
 /// SDL's haptic subsystem is started on the first vibration, not before.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/GameData.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ namespace {
 const Font* RegularFont() {
   static std::shared_ptr<Font> font = [] {
     std::string error;
-    auto f = Font::Load(std::string(TRUBELIX_FONT_DIR) + "/DejaVuSans.ttf", 64, &error);
+    auto f = Font::Load(GameDataFile("fonts/DejaVuSans.ttf").string(), 64, &error);
     if (!f) Log::Warning("ui: " + error + "; regular texts use the bold face");
     return f;
   }();
