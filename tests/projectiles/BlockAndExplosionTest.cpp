@@ -325,8 +325,10 @@ TEST_P(BlastReach, ByDistance) {
   }
   auto* body = target->GetComponent<platform::Rigidbody>();
   const bool kinematicAfter = body && body->isKinematic();
+  const bool doomed = target->IsDestroyRequested();
+  const platform::Handle<GameObject> alive(target);
   s.Frames(1);  // the force acts over the next fixed step
-  const Vec3 v = body && !body->isKinematic() ? body->velocity() : Vec3(0);
+  const Vec3 v = alive && body && !body->isKinematic() ? body->velocity() : Vec3(0);
   switch (row.outcome) {
     case Outcome::Killed:
       EXPECT_TRUE(s.Controller(*target).killed);
@@ -344,7 +346,8 @@ TEST_P(BlastReach, ByDistance) {
       EXPECT_GT(v.x, 0) << "away from the blast";
       break;
     case Outcome::Shattered:
-      EXPECT_TRUE(target->IsDestroyRequested());
+      EXPECT_TRUE(doomed);
+      EXPECT_FALSE(alive) << "the pane is gone";
       EXPECT_EQ(s.Count("ShatteredPane"), 1);
       break;
     case Outcome::Released:  // made non-kinematic, but beyond the push's reach
@@ -352,7 +355,8 @@ TEST_P(BlastReach, ByDistance) {
       EXPECT_LT(glm::length(v), 1e-6f);
       break;
     case Outcome::Untouched:
-      EXPECT_FALSE(target->IsDestroyRequested());
+      ASSERT_TRUE(alive);
+      EXPECT_FALSE(doomed);
       EXPECT_EQ(s.Count("ShatteredPane"), 0);
       if (row.target == Target::Rival) {
         EXPECT_FALSE(s.Controller(*target).killed);
