@@ -50,7 +50,10 @@ void GameObject::SetActive(bool on) {
 
 void GameObject::NotifyActiveChanged() {
   // Components of this subtree whose own hierarchy state follows this object.
-  for (auto& c : components_) c->OnActiveChanged();
+  for (auto& c : components_) {
+    world_->SyncListed(*c);
+    c->OnActiveChanged();
+  }
   for (auto& ch : children_)
     if (ch->activeSelf_) ch->NotifyActiveChanged();
 }

@@ -42,6 +42,11 @@ World::~World() {
   for (auto& t : timers_)
     if (t.routine) t.routine.destroy();
   timers_.clear();
+  typeLists_.clear();
+  slotsByType_.clear();
+  ForEachObject([](GameObject& o) {
+    for (auto& c : o.components_) c->listed_ = false;
+  });
   roots_.clear();
   modules_.clear();
   moduleIndex_.clear();
@@ -98,11 +103,71 @@ GameObject& World::Instantiate(const Prefab& prefab, Vec3 position, Quat rotatio
 }
 
 void World::RegisterComponent(Component& c) {
+  c.attachSeq_ = ++attachCounter_;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     b->registryIndex_ = behaviours_.size();
     behaviours_.push_back(b);
   }
+  SyncListed(c);
 }
+
+// ---- per-type lists -----------------------------------------------------------------------
+
+namespace {
+// Listed: not marked for destruction, on an active object none of whose ancestors is inactive or
+// marked for destruction.
+bool ShouldList(const GameObject* o, bool destroyRequested) {
+  if (destroyRequested || !o) return false;
+  for (; o; o = o->parent())
+    if (!o->activeSelf() || o->IsDestroyRequested()) return false;
+  return true;
+}
+}  // namespace
+
+size_t World::NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+World::TypeList& World::BuildTypeList(size_t slot, bool (*matches)(const Component&)) {
+  if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+  auto list = std::make_unique<TypeList>();
+  list->matches = matches;
+  ForEachObject([&](GameObject& o) {
+    for (auto& c : o.components_)
+      if (c->listed_ && matches(*c)) list->items.push_back(c.get());
+  });
+  std::sort(list->items.begin(), list->items.end(),
+            [](const Component* a, const Component* b) { return a->attachSeq_ < b->attachSeq_; });
+  typeLists_[slot] = std::move(list);
+  slotsByType_.clear();  // every dynamic type is matched against the new list on its next change
+  return *typeLists_[slot];
+}
+
+const std::vector<uint32_t>& World::SlotsMatching(const Component& c) {
+  const std::type_info* type = &typeid(c);
+  if (auto it = slotsByType_.find(type); it != slotsByType_.end()) return it->second;
+  std::vector<uint32_t> slots;
+  for (size_t i = 0; i < typeLists_.size(); ++i)
+    if (typeLists_[i] && typeLists_[i]->matches(c)) slots.push_back(uint32_t(i));
+  return slotsByType_.emplace(type, std::move(slots)).first->second;
+}
+
+void World::SetListed(Component& c, bool on) {
+  if (c.listed_ == on) return;
+  c.listed_ = on;
+  for (uint32_t slot : SlotsMatching(c)) {
+    auto& items = typeLists_[slot]->items;
+    auto it = std::lower_bound(items.begin(), items.end(), c.attachSeq_,
+                               [](const Component* a, uint64_t seq) { return a->attachSeq_ < seq; });
+    if (on)
+      items.insert(it, &c);
+    else if (it != items.end() && *it == &c)
+      items.erase(it);
+  }
+}
+
+void World::SyncListed(Component& c) { SetListed(c, ShouldList(c.object_, c.destroyRequested_)); }
 
 void World::Awaken(Behaviour& b) {
   b.awoken_ = true;
@@ -130,7 +195,10 @@ void World::WakeObjectTree(GameObject& root) {
 
 void World::MarkDestroyed(GameObject& o) {
   o.destroyRequested_ = true;
-  for (auto& c : o.components_) c->destroyRequested_ = true;
+  for (auto& c : o.components_) {
+    c->destroyRequested_ = true;
+    SetListed(*c, false);
+  }
   for (auto& ch : o.children_) MarkDestroyed(*ch);
 }
 
@@ -156,6 +224,7 @@ void World::Destroy(GameObject& object, float delay) {
 
 void World::Destroy(Component& component) {
   component.destroyRequested_ = true;
+  SetListed(component, false);
   componentDestroyQueue_.emplace_back(&component);
 }
 
@@ -407,6 +476,7 @@ void World::CarryOutDestructions() {
       c->OnDetached();
       auto it = std::find_if(o.components_.begin(), o.components_.end(), [c](auto& p) { return p.get() == c; });
       if (it == o.components_.end()) continue;
+      SetListed(*c, false);
       std::unique_ptr<Component> owned = std::move(*it);
       o.components_.erase(it);
       if (auto* b = dynamic_cast<Behaviour*>(owned.get())) ForgetBehaviour(*b);
@@ -429,8 +499,10 @@ void World::CarryOutDestructions() {
       };
       detach(*o);
       std::function<void(GameObject&)> forget = [&](GameObject& g) {
-        for (auto& c : g.components_)
+        for (auto& c : g.components_) {
+          SetListed(*c, false);  // also those added to the tree after it was marked
           if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(*b);
+        }
         for (auto& ch : g.children_) forget(*ch);
       };
       forget(*o);
