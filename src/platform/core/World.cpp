@@ -308,19 +308,24 @@ void World::StopRoutines(Behaviour& owner) {
 void World::RunDueTimers() {
   const double now = time_.time;
   const uint64_t frame = time_.frameCount;
-  std::vector<Timed> due;
-  std::vector<Timed> keep;
-  keep.reserve(timers_.size());
-  for (auto& t : timers_) {
+  // Due ones move to a reused list, the rest close up in place: no allocation per frame.
+  std::vector<Timed>& due = dueScratch_;
+  due.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    Timed& t = timers_[i];
     if (t.cancelled) continue;
-    if (t.frame < frame && t.due <= now + kTimeEpsilon)
+    if (t.frame < frame && t.due <= now + kTimeEpsilon) {
       due.push_back(std::move(t));
-    else
-      keep.push_back(std::move(t));
+    } else {
+      if (kept != i) timers_[kept] = std::move(t);
+      ++kept;
+    }
   }
-  timers_ = std::move(keep);
+  timers_.erase(timers_.begin() + ptrdiff_t(kept), timers_.end());
   iterating_ = true;
-  std::stable_sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
+  // (due, seq) is a total order (seq is unique), so a plain sort gives the stable order.
+  std::sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
   for (size_t i = 0; i < due.size(); ++i) {
@@ -345,6 +350,7 @@ void World::RunDueTimers() {
     }
   }
   cancelledInBatch_.clear();
+  due.clear();
   iterating_ = false;
 }
 
@@ -352,9 +358,11 @@ void World::RunDueTimers() {
 
 void World::RunPendingStarts() {
   for (int pass = 0; pass < 16 && !pendingStart_.empty(); ++pass) {
-    std::vector<Behaviour*> batch;
+    std::vector<Behaviour*>& batch = startBatch_;  // reused lists: waiting behaviours cost no allocation
+    batch.clear();
     batch.swap(pendingStart_);
-    std::vector<Behaviour*> waiting;
+    std::vector<Behaviour*>& waiting = startWaiting_;
+    waiting.clear();
     for (Behaviour* b : batch) {
       if (!b) continue;
       if (b->started_) {

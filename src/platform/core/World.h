@@ -266,7 +266,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> pendingStart_;
+  std::vector<Behaviour*> startBatch_, startWaiting_;  // RunPendingStarts' lists, reused
   std::vector<Timed> timers_;
+  std::vector<Timed> dueScratch_;  // RunDueTimers' list, reused
   std::vector<Handle<GameObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
   std::vector<Handle<GameObject>> kept_;

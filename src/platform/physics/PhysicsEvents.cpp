@@ -208,9 +208,10 @@ void PhysicsWorld::Impl::CollectEvents() {
 }
 
 void PhysicsWorld::Impl::Deliver() {
-  std::vector<TriggerDelivery> triggers;
+  // Swapped with reused lists (no allocation per step); a handler's own step cannot nest here.
+  std::vector<TriggerDelivery>& triggers = triggerScratch;
   triggers.swap(triggerOut);
-  std::vector<ContactDelivery> contacts;
+  std::vector<ContactDelivery>& contacts = contactScratch;
   contacts.swap(contactOut);
   for (const TriggerDelivery& d : triggers) {
     Collider* other = d.other;
@@ -220,6 +221,8 @@ void PhysicsWorld::Impl::Deliver() {
     const Collision& c = d.collision;
     DeliverTo(d.receiver, [&c](Behaviour& b) { b.OnCollisionEnter(c); });
   }
+  triggers.clear();
+  contacts.clear();
 }
 
 }  // namespace platform

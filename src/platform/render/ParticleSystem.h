@@ -138,6 +138,7 @@ class ParticleSimulation : public Module {
  private:
   World& world_;
   uint64_t seeds_ = 0;
+  std::vector<ParticleSystem*> systems_;  // this frame's, reused
 };
 
 /// Every active, enabled component of type T in the world, in the order they were added (the
