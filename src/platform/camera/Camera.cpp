@@ -45,11 +45,12 @@ void Camera::ScreenPointToRay(Vec2 screen, Vec2 size, Vec3& origin, Vec3& direct
 }
 
 Camera* Camera::main(World& world) {
+  static const TagId kMainCamera = InternTag("MainCamera");
   Camera* first = nullptr;
   for (Component* c : world.ComponentsOfType<Camera>()) {
     if (!c->enabled()) continue;
     auto* cam = World::As<Camera>(c);
-    if (cam->gameObject().CompareTag("MainCamera")) return cam;
+    if (cam->gameObject().CompareTag(kMainCamera)) return cam;
     if (!first) first = cam;
   }
   return first;

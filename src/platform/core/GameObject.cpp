@@ -2,6 +2,8 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
@@ -20,6 +22,20 @@ void Component::SetEnabled(bool on) {
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+// ---- tags -------------------------------------------------------------------------------------
+
+TagId InternTag(std::string_view tag) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids{{std::string(kUntagged), 0}};
+  if (auto it = ids.find(tag); it != ids.end()) return TagId{it->second};
+  const uint32_t id = uint32_t(ids.size());
+  ids.emplace(std::string(tag), id);
+  return TagId{id};
+}
 
 // ---- GameObject ---------------------------------------------------------------------------
 
