@@ -211,6 +211,7 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> forceQueue;     // bodies with pending forces
   std::vector<BodyRec*> forceScratch;   // the queue being applied (reused)
   std::vector<BodyRec*> writtenScratch; // bodies written back this step (reused)
+  std::vector<btCollisionObject*> sweepCandidates;  // a trigger sweep's broadphase candidates (reused)
   std::vector<BodyRec*> dynamicOrder;   // dynamic bodies, parents before children
   bool orderDirty = true;
   bool jointsDirty = false;
