@@ -133,9 +133,13 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
 Mat4 Transform::localToWorld() const {
+  const uint64_t s = WorldStamp();
+  if (s != 0 && s == worldCacheStamp_) return worldCache_;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
-  if (const Transform* p = parent()) return p->localToWorld() * local;
+  if (const Transform* p = parent()) local = p->localToWorld() * local;
+  worldCache_ = local;
+  worldCacheStamp_ = s;
   return local;
 }
 
@@ -147,8 +151,13 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-  if (const Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-  return localRotation_;
+  const Transform* p = parent();
+  if (!p) return localRotation_;
+  const uint64_t s = WorldStamp();
+  if (s != 0 && s == rotationCacheStamp_) return rotationCache_;
+  rotationCache_ = glm::normalize(p->rotation() * localRotation_);
+  rotationCacheStamp_ = s;
+  return rotationCache_;
 }
 
 Vec3 Transform::lossyScale() const {
