@@ -8,7 +8,8 @@
 //
 // The raw side is what a careful hand-written Bullet loop needs for the same contract
 // (PHYSICS_NOTES.md): the pair filter, kinematic poses set each step, stepSimulation(dt, 0, dt),
-// manifold diffing, a trigger sweep per projectile, ray and overlap callbacks; same Bullet settings
+// manifold diffing, a trigger sweep per projectile (the broadphase's swept box, then an exact sweep
+// of each candidate, as the engine does), ray and overlap callbacks; same Bullet settings
 // as the engine (split-impulse threshold, no forced AABB updates, no predictive contacts).
 //
 // The raw side also does what the engine does per step beyond Bullet: the same friction and
@@ -346,6 +347,15 @@ struct RawLevel {
     }
   };
 
+  struct SweepCandidates : btBroadphaseAabbCallback {
+    const TriggerSweep* filter = nullptr;
+    std::vector<btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* p) override {
+      if (filter->needsCollision(const_cast<btBroadphaseProxy*>(p))) found.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+      return true;
+    }
+  };
+
   void Step() {
     t += kDt;
     std::vector<std::pair<Vec3, Quat>> poses;
@@ -428,7 +438,17 @@ struct RawLevel {
       if ((projectiles[i]->getWorldTransform().getOrigin() - before[i].getOrigin()).length() <= 0.05f) continue;
       TriggerSweep cb;
       cb.self = projectiles[i];
-      world.convexSweepTest(&sweepShape, before[i], projectiles[i]->getWorldTransform(), cb);
+      // As the engine sweeps: the broadphase's candidates in the swept box, each swept exactly (a
+      // sphere needs no rotation allowance).
+      const btTransform& to = projectiles[i]->getWorldTransform();
+      btVector3 lo = before[i].getOrigin(), hi = lo;
+      lo.setMin(to.getOrigin());
+      hi.setMax(to.getOrigin());
+      SweepCandidates candidates;
+      candidates.filter = &cb;
+      broadphase.aabbTest(lo - btVector3(0.05f, 0.05f, 0.05f), hi + btVector3(0.05f, 0.05f, 0.05f), candidates);
+      for (btCollisionObject* o : candidates.found)
+        btCollisionWorld::objectQuerySingle(&sweepShape, before[i], to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
       hits += cb.hits;
     }
   }
@@ -517,7 +537,7 @@ std::pair<double, double> MedianSteps(int projectiles, int ragdolls, int blocks)
 /// One size against the smallest of its sweep: step costs, their ratio and the cost per added
 /// body (a projectile is one body, a ragdoll 11).
 void ReportScaling(benchmark::State& state, int projectiles, int ragdolls, int baseProjectiles, int baseRagdolls) {
-  const int blocks = 15;
+  const int blocks = 20;
   std::pair<double, double> size{0, 0}, base{0, 0};
   for (auto _ : state) {
     size = MedianSteps(projectiles, ragdolls, blocks);
