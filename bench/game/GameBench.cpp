@@ -170,5 +170,30 @@ void BM_WholeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLevel)->Unit(benchmark::kMillisecond);
 
+// Twenty levels in a row played by the bot, as `--autoplay --headless --levels 20` does: the
+// `x_realtime` counter is game time over wall time with every scene reload included (target: >= 150).
+void BM_TwentyLevels(benchmark::State& state) {
+  uint64_t frames = 0;
+  double wall = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<e2e::HeadlessGame>(7);
+    game->StopRecording();
+    bot::AutoplayOptions o;
+    o.levels = 20;
+    bot::Autoplay bot(o);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    frames += e2e::RunBot(game->world(), bot, 20 * (bot::kDefaultLevelFrameCap + 100));
+    wall += Seconds(t0);
+    state.PauseTiming();
+    game.reset();
+    state.ResumeTiming();
+  }
+  state.counters["x_realtime"] = wall > 0 ? double(frames) * kFrame / wall : 0;
+  state.counters["frames"] = double(frames) / double(state.iterations());
+}
+BENCHMARK(BM_TwentyLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace trubelix

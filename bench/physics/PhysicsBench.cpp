@@ -8,10 +8,20 @@
 //
 // The raw side is what a careful hand-written Bullet loop needs for the same contract
 // (PHYSICS_NOTES.md): the pair filter, kinematic poses set each step, stepSimulation(dt, 0, dt),
-// manifold diffing, a trigger sweep per projectile, ray and overlap callbacks; same Bullet settings
+// manifold diffing, a trigger sweep per projectile (the broadphase's swept box, then an exact sweep
+// of each candidate, as the engine does), ray and overlap callbacks; same Bullet settings
 // as the engine (split-impulse threshold, no forced AABB updates, no predictive contacts).
 //
+// The raw side also does what the engine does per step beyond Bullet: the same friction and
+// restitution (0.6 and 0, averaged per pair: the combine callbacks are process-wide, so both sides
+// use the engine's), damping (v *= 1 - drag·dt, angular drag 0.05) and the 7 rad/s spin cap, and
+// contact bookkeeping per pair with the engine's exit grace (2 steps for solids, 1 for triggers).
+// What it still does not do: one record per collider pair (it keeps body pairs), event delivery to
+// behaviours, and the write-back of poses to transforms — the remaining ratio is that work.
+//
 // Counters: engine_us and raw_us (median per step), ratio_engine_over_raw (target <= 1.25).
+// BM_Scaling* sweep the projectile count (0/100/400/1,600, 4 ragdolls) and the ragdoll count
+// (4/16/64, 100 projectiles) and report the cost per added body against the smallest size.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -21,7 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
-#include <set>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,10 +46,10 @@ using namespace physics_scenarios;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kDt = 0.01f;
-constexpr int kProjectiles = 100;
+constexpr int kDefaultProjectiles = 100;
 constexpr int kRays = 100;
 constexpr int kOverlaps = 10;
-constexpr int kRagdolls = 4;
+constexpr int kDefaultRagdolls = 4;
 constexpr float kArena = 18;
 
 // ---- the level as data, shared by both sides ---------------------------------------------------
@@ -67,7 +77,11 @@ std::vector<StaticBox> LevelBoxes() {
   return boxes;
 }
 
-Vec3 RagdollStart(int i) { return {-12.0f + 8.0f * float(i), 0, -15}; }
+/// The first four walk side by side; more (the rival sweep) in rows of eight behind them.
+Vec3 RagdollStart(int i) {
+  if (i < 4) return {-12.0f + 8.0f * float(i), 0, -15};
+  return {-14.0f + 4.0f * float((i - 4) % 8), 0, -13.0f + 2.0f * float((i - 4) / 8)};
+}
 
 /// World pose of every ragdoll part at time t (walking along +Z, limbs swinging).
 void RagdollPoses(int index, double t, std::vector<std::pair<Vec3, Quat>>& out) {
@@ -127,7 +141,10 @@ struct EngineLevel {
     void FixedUpdate() override { level->Work(); }
   };
 
-  EngineLevel() {
+  int kProjectiles, kRagdolls;
+
+  explicit EngineLevel(int projectileCount = kDefaultProjectiles, int ragdollCount = kDefaultRagdolls)
+      : kProjectiles(projectileCount), kRagdolls(ragdollCount) {
     w.MakeCurrent();
     w.time().fixedDeltaTime = kDt;
     int n = 0;
@@ -208,7 +225,6 @@ struct RawLevel {
   std::vector<std::unique_ptr<Info>> infos;
   std::vector<std::vector<btRigidBody*>> ragdolls;
   std::vector<btRigidBody*> projectiles;
-  std::set<std::pair<const void*, const void*>> previous, current;
   std::mt19937 rng{11};
   double t = 0;
   size_t hits = 0;
@@ -226,18 +242,52 @@ struct RawLevel {
     if (kind == kKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b->setCollisionFlags(flags);
+    b->setFriction(0.6f);  // the engine's collider defaults
+    b->setRestitution(0);
+    b->setDamping(0, 0);
     if (kind == kKinematic) b->setActivationState(DISABLE_DEACTIVATION);
+    if (kind == kDynamic) dynamics.push_back(b);
     world.addRigidBody(b);
     bodies.emplace_back(b);
     return b;
   }
 
+  // Damping (angular drag 0.05, no linear drag, as the engine's default body) and the spin cap,
+  // before each internal step, as the engine's pre-tick.
+  static void PreTick(btDynamicsWorld* w, btScalar dt) {
+    auto* self = static_cast<RawLevel*>(w->getWorldUserInfo());
+    for (btRigidBody* b : self->dynamics) {
+      if (!b->isActive()) continue;
+      b->setAngularVelocity(b->getAngularVelocity() * std::max(btScalar(0), 1 - btScalar(0.05) * dt));
+      const btVector3 av = b->getAngularVelocity();
+      if (av.length2() > 49) b->setAngularVelocity(av * (7 / av.length()));
+    }
+  }
+  void CapSpin() {
+    for (btRigidBody* b : dynamics) {
+      const btVector3 av = b->getAngularVelocity();
+      if (av.length2() > 49) b->setAngularVelocity(av * (7 / av.length()));
+    }
+  }
+
   static btTransform Xf(Vec3 p, Quat q) { return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)); }
 
-  RawLevel() {
+  int kProjectiles, kRagdolls;
+  std::vector<btRigidBody*> dynamics;
+  struct PairState {
+    uint64_t lastSeen = 0;
+    uint32_t missing = 0;
+    bool trigger = false;
+  };
+  std::map<std::pair<const void*, const void*>, PairState> pairs;
+  uint64_t stepSerial = 0;
+
+  explicit RawLevel(int projectileCount = kDefaultProjectiles, int ragdollCount = kDefaultRagdolls)
+      : kProjectiles(projectileCount), kRagdolls(ragdollCount) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = -0.005f;
     world.setForceUpdateAllAabbs(false);
+    world.setInternalTickCallback(&PreTick, this, true);
     for (const StaticBox& b : LevelBoxes())
       Add(new btBoxShape(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f), kStatic, b.trigger, 0,
           Xf(b.pos, glm::angleAxis(b.yaw, Vec3(0, 1, 0))));
@@ -297,6 +347,15 @@ struct RawLevel {
     }
   };
 
+  struct SweepCandidates : btBroadphaseAabbCallback {
+    const TriggerSweep* filter = nullptr;
+    std::vector<btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* p) override {
+      if (filter->needsCollision(const_cast<btBroadphaseProxy*>(p))) found.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+      return true;
+    }
+  };
+
   void Step() {
     t += kDt;
     std::vector<std::pair<Vec3, Quat>> poses;
@@ -339,28 +398,59 @@ struct RawLevel {
     before.reserve(projectiles.size());
     for (btRigidBody* b : projectiles) before.push_back(b->getWorldTransform());
     world.stepSimulation(kDt, 0, kDt);
-    current.clear();
+    CapSpin();
+    ++stepSerial;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const bool trig = !m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse();
       for (int j = 0; j < m->getNumContacts(); ++j)
         if (m->getContactPoint(j).getDistance() <= (trig ? 0.0f : 0.005f)) {
-          current.insert({m->getBody0(), m->getBody1()});
+          auto [it, inserted] = pairs.try_emplace({m->getBody0(), m->getBody1()});
+          it->second.lastSeen = stepSerial;
+          it->second.missing = 0;
+          it->second.trigger = trig;
+          if (inserted) ++hits;  // an enter event
           break;
         }
       if (trig) m->clearManifold();
+    }
+    // Pairs end after the engine's exit grace; both bodies asleep keeps the touch going.
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      PairState& st = it->second;
+      if (st.lastSeen == stepSerial) {
+        ++it;
+        continue;
+      }
+      auto* x = static_cast<const btCollisionObject*>(it->first.first);
+      auto* y = static_cast<const btCollisionObject*>(it->first.second);
+      if (!x->isActive() && !y->isActive()) {
+        st.lastSeen = stepSerial;
+        ++it;
+        continue;
+      }
+      if (++st.missing >= (st.trigger ? 1u : 2u))
+        it = pairs.erase(it);
+      else
+        ++it;
     }
     btSphereShape sweepShape(0.05f);
     for (size_t i = 0; i < projectiles.size(); ++i) {
       if ((projectiles[i]->getWorldTransform().getOrigin() - before[i].getOrigin()).length() <= 0.05f) continue;
       TriggerSweep cb;
       cb.self = projectiles[i];
-      world.convexSweepTest(&sweepShape, before[i], projectiles[i]->getWorldTransform(), cb);
+      // As the engine sweeps: the broadphase's candidates in the swept box, each swept exactly (a
+      // sphere needs no rotation allowance).
+      const btTransform& to = projectiles[i]->getWorldTransform();
+      btVector3 lo = before[i].getOrigin(), hi = lo;
+      lo.setMin(to.getOrigin());
+      hi.setMax(to.getOrigin());
+      SweepCandidates candidates;
+      candidates.filter = &cb;
+      broadphase.aabbTest(lo - btVector3(0.05f, 0.05f, 0.05f), hi + btVector3(0.05f, 0.05f, 0.05f), candidates);
+      for (btCollisionObject* o : candidates.found)
+        btCollisionWorld::objectQuerySingle(&sweepShape, before[i], to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
       hits += cb.hits;
     }
-    for (const auto& p : current)
-      if (!previous.count(p)) ++hits;
-    previous.swap(current);
   }
 };
 
@@ -419,5 +509,60 @@ void BM_BusyLevelRawStep(benchmark::State& state) {
   benchmark::DoNotOptimize(raw.hits);
 }
 BENCHMARK(BM_BusyLevelRawStep)->Unit(benchmark::kMicrosecond);
+
+/// Median step of both sides for one size, interleaved in blocks as above.
+std::pair<double, double> MedianSteps(int projectiles, int ragdolls, int blocks) {
+  EngineLevel engine(projectiles, ragdolls);
+  RawLevel raw(projectiles, ragdolls);
+  Warm(engine, raw);
+  constexpr int kBlock = 10;
+  std::vector<double> e, r;
+  for (int b = 0; b < blocks; ++b) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) engine.Step();
+    auto t1 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) raw.Step();
+    auto t2 = Clock::now();
+    e.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kBlock);
+    r.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / kBlock);
+  }
+  benchmark::DoNotOptimize(engine.hits + raw.hits);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(e), median(r)};
+}
+
+/// One size against the smallest of its sweep: step costs, their ratio and the cost per added
+/// body (a projectile is one body, a ragdoll 11).
+void ReportScaling(benchmark::State& state, int projectiles, int ragdolls, int baseProjectiles, int baseRagdolls) {
+  const int blocks = 20;
+  std::pair<double, double> size{0, 0}, base{0, 0};
+  for (auto _ : state) {
+    size = MedianSteps(projectiles, ragdolls, blocks);
+    base = (projectiles == baseProjectiles && ragdolls == baseRagdolls) ? size
+                                                                        : MedianSteps(baseProjectiles, baseRagdolls, blocks);
+  }
+  const int added = (projectiles - baseProjectiles) + 11 * (ragdolls - baseRagdolls);
+  state.counters["engine_us"] = size.first;
+  state.counters["raw_us"] = size.second;
+  state.counters["ratio_engine_over_raw"] = size.second > 0 ? size.first / size.second : 0;
+  if (added > 0) {
+    state.counters["engine_us_per_added_body"] = (size.first - base.first) / added;
+    state.counters["raw_us_per_added_body"] = (size.second - base.second) / added;
+  }
+}
+
+void BM_ScalingProjectiles(benchmark::State& state) {
+  ReportScaling(state, int(state.range(0)), kDefaultRagdolls, 0, kDefaultRagdolls);
+}
+BENCHMARK(BM_ScalingProjectiles)->Arg(0)->Arg(100)->Arg(400)->Arg(1600)->ArgName("projectiles")->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ScalingRivals(benchmark::State& state) {
+  ReportScaling(state, kDefaultProjectiles, int(state.range(0)), kDefaultProjectiles, kDefaultRagdolls);
+}
+BENCHMARK(BM_ScalingRivals)->Arg(4)->Arg(16)->Arg(64)->ArgName("ragdolls")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,16 +42,22 @@ RivalController& RivalOf(GameObject& part) {
 
 void Explode(Vec3 point, const ExplosionRules& rules, const std::function<void(Collider&)>& onGlass,
              const std::function<void(Collider&)>& onBarrel) {
+  // Interned once: a blast compares every collider it reaches.
+  static const platform::TagId kFragmentedBox = platform::InternTag(tags::kFragmentedBox);
+  static const platform::TagId kFracturedBarrel = platform::InternTag(tags::kFracturedBarrel);
+  static const platform::TagId kLvlStuff = platform::InternTag(tags::kLvlStuff);
+  static const platform::TagId kGlass = platform::InternTag(tags::kGlass);
+  static const platform::TagId kBarrel = platform::InternTag(tags::kBarrel);
   const std::vector<Collider*> reached = platform::Physics::OverlapSphere(point, rules.radius);
   const Vec3 lowered = point - Vec3(0, kPieceCentreDrop, 0);
   for (Collider* c : reached) {
     GameObject& o = c->gameObject();
-    const std::string& tag = o.tag();
+    const platform::TagId tag = o.tagId();
     if (auto* body = o.GetComponent<platform::Rigidbody>()) {
-      if (tag == tags::kFragmentedBox) {
+      if (tag == kFragmentedBox) {
         body->AddExplosionForce(kBoxPushForce, point, kPushRadius);
-      } else if ((rules.throwBarrelPieces && tag == tags::kFracturedBarrel) ||
-                 (rules.throwLvlStuff && tag == tags::kLvlStuff)) {
+      } else if ((rules.throwBarrelPieces && tag == kFracturedBarrel) ||
+                 (rules.throwLvlStuff && tag == kLvlStuff)) {
         body->SetKinematic(false);
         body->AddExplosionForce(kPiecePushForce, lowered, kPushRadius);
       }
@@ -60,8 +66,8 @@ void Explode(Vec3 point, const ExplosionRules& rules, const std::function<void(C
       RivalController& rival = RivalOf(o);
       if (!rival.killed) rival.killingRival();
     }
-    if (rules.shatters && tag == tags::kGlass) onGlass(*c);
-    if (rules.bursts && tag == tags::kBarrel) onBarrel(*c);
+    if (rules.shatters && tag == kGlass) onGlass(*c);
+    if (rules.bursts && tag == kBarrel) onBarrel(*c);
   }
 }
 

@@ -31,13 +31,15 @@ void ApplyTrack(const AnimTrack& track, Vec4 v, GameObject& target) {
       if (target.activeSelf() != (v.x > 0.5f)) target.SetActive(v.x > 0.5f);
       break;
     case AnimProperty::Color:
-      for (Graphic* g : target.GetComponents<Graphic>()) g->color = Color(v);
+      for (auto& c : target.components())  // not GetComponents: no list per frame
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) g->color = Color(v);
       break;
     case AnimProperty::Alpha:
       if (auto* group = target.GetComponent<CanvasGroup>())
         group->alpha = v.x;
       else
-        for (Graphic* g : target.GetComponents<Graphic>()) g->color.a = v.x;
+        for (auto& c : target.components())
+          if (auto* g = dynamic_cast<Graphic*>(c.get())) g->color.a = v.x;
       break;
   }
 }

@@ -15,13 +15,14 @@ void AnimatorSystem::Register(Animator& animator) { animators_.emplace_back(&ani
 void AnimatorSystem::OnAnimate(float dt) {
   std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
   // A snapshot: applying poses may activate objects whose new animators register meanwhile.
-  const std::vector<Handle<Animator>> snapshot = animators_;
+  snapshot_.assign(animators_.begin(), animators_.end());  // keeps its capacity: no allocation per frame
   const float unscaled = world_.time().unscaledDeltaTime;
-  for (const auto& h : snapshot) {
+  for (const auto& h : snapshot_) {
     Animator* a = h.get();
     if (!a || !a->isActiveAndEnabled()) continue;
     a->Advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaled : dt);
   }
+  snapshot_.clear();
 }
 
 }  // namespace platform

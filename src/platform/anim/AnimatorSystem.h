@@ -23,6 +23,7 @@ class AnimatorSystem : public Module {
  private:
   World& world_;
   std::vector<Handle<Animator>> animators_;
+  std::vector<Handle<Animator>> snapshot_;
 };
 
 }  // namespace platform

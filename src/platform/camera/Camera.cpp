@@ -45,11 +45,15 @@ void Camera::ScreenPointToRay(Vec2 screen, Vec2 size, Vec3& origin, Vec3& direct
 }
 
 Camera* Camera::main(World& world) {
-  std::vector<Camera*> cams;
-  CollectActive(world, cams);
-  for (Camera* c : cams)
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-  return cams.empty() ? nullptr : cams.front();
+  static const TagId kMainCamera = InternTag("MainCamera");
+  Camera* first = nullptr;
+  for (Component* c : world.ComponentsOfType<Camera>()) {
+    if (!c->enabled()) continue;
+    auto* cam = World::As<Camera>(c);
+    if (cam->gameObject().CompareTag(kMainCamera)) return cam;
+    if (!first) first = cam;
+  }
+  return first;
 }
 
 Camera* Camera::main() {

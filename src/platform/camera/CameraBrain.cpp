@@ -23,7 +23,8 @@ float CameraBrain::blendProgress() const {
 
 void CameraBrain::OnLateFrame(float dt) {
   const float step = useUnscaledTime ? world_.time().unscaledDeltaTime : dt;
-  std::vector<VirtualCamera*> rigs;
+  std::vector<VirtualCamera*>& rigs = rigs_;
+  rigs.clear();
   CollectActive(world_, rigs);
   for (VirtualCamera* r : rigs) r->UpdateRig(step);
 

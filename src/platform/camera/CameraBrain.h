@@ -36,6 +36,7 @@ class CameraBrain : public Module {
 
  private:
   World& world_;
+  std::vector<VirtualCamera*> rigs_;  // this frame's, reused
   Handle<VirtualCamera> live_;
   Handle<Camera> lastCamera_;
   bool hadLive_ = false;

@@ -1,6 +1,8 @@
 // Components: the parts attached to a game object (behaviours, bodies, colliders, renderers...).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Object.h"
 
 namespace platform {
@@ -47,6 +49,8 @@ class Component : public Object {
   friend class World;
   GameObject* object_ = nullptr;
   bool enabled_ = true;
+  bool listed_ = false;      // in the world's per-type lists (active in the hierarchy, not destroyed)
+  uint64_t attachSeq_ = 0;   // attach order in the world: the order of the per-type lists
 };
 
 }  // namespace platform

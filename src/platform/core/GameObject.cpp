@@ -2,6 +2,8 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
@@ -20,6 +22,20 @@ void Component::SetEnabled(bool on) {
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+// ---- tags -------------------------------------------------------------------------------------
+
+TagId InternTag(std::string_view tag) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids{{std::string(kUntagged), 0}};
+  if (auto it = ids.find(tag); it != ids.end()) return TagId{it->second};
+  const uint32_t id = uint32_t(ids.size());
+  ids.emplace(std::string(tag), id);
+  return TagId{id};
+}
 
 // ---- GameObject ---------------------------------------------------------------------------
 
@@ -50,7 +66,10 @@ void GameObject::SetActive(bool on) {
 
 void GameObject::NotifyActiveChanged() {
   // Components of this subtree whose own hierarchy state follows this object.
-  for (auto& c : components_) c->OnActiveChanged();
+  for (auto& c : components_) {
+    world_->SyncListed(*c);
+    c->OnActiveChanged();
+  }
   for (auto& ch : children_)
     if (ch->activeSelf_) ch->NotifyActiveChanged();
 }
@@ -114,9 +133,13 @@ void Transform::SetLocalPose(Vec3 p, Quat q) {
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
 Mat4 Transform::localToWorld() const {
+  const uint64_t s = WorldStamp();
+  if (s != 0 && s == worldCacheStamp_) return worldCache_;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
-  if (const Transform* p = parent()) return p->localToWorld() * local;
+  if (const Transform* p = parent()) local = p->localToWorld() * local;
+  worldCache_ = local;
+  worldCacheStamp_ = s;
   return local;
 }
 
@@ -128,8 +151,13 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-  if (const Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-  return localRotation_;
+  const Transform* p = parent();
+  if (!p) return localRotation_;
+  const uint64_t s = WorldStamp();
+  if (s != 0 && s == rotationCacheStamp_) return rotationCache_;
+  rotationCache_ = glm::normalize(p->rotation() * localRotation_);
+  rotationCacheStamp_ = s;
+  return rotationCache_;
 }
 
 Vec3 Transform::lossyScale() const {

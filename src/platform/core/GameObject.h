@@ -1,6 +1,7 @@
 // Game objects: name, tag, layer, active flag, transform, components and children.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ class World;
 /// Tag of an object the content gives none.
 inline constexpr std::string_view kUntagged = "Untagged";
 
+/// A tag as an interned id: equal texts (compared exactly, case-sensitively) get equal ids, so a
+/// comparison on a hot path is one integer compare. "Untagged" is the default id.
+struct TagId {
+  uint32_t value = 0;
+  bool operator==(const TagId&) const = default;
+};
+/// The id of a tag text (the same for the whole process).
+TagId InternTag(std::string_view tag);
+
 /// A node of the scene. Owned by its parent (or by the world for roots); created with
 /// World::CreateObject or World::Instantiate, removed with World::Destroy.
 class GameObject : public Object {
@@ -32,8 +42,13 @@ class GameObject : public Object {
   void SetName(std::string n) { name_ = std::move(n); }
   /// One tag, compared exactly and case-sensitively. "Untagged" by default.
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t) {
+    tag_ = std::move(t);
+    tagId_ = InternTag(tag_);
+  }
+  TagId tagId() const { return tagId_; }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
+  bool CompareTag(TagId id) const { return tagId_ == id; }
   /// Layer 0..31.
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
@@ -118,6 +133,7 @@ class GameObject : public Object {
   World* world_;
   std::string name_;
   std::string tag_{kUntagged};
+  TagId tagId_{};
   int layer_ = 0;
   bool activeSelf_ = true;
   bool awoken_ = false;  // Awake has run for its behaviours (or will, once built)

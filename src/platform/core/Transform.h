@@ -74,6 +74,12 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = 0;
+  // The world matrix and rotation as last computed, valid while WorldStamp() is unchanged (any
+  // change of this transform or an ancestor, reparenting included, raises it).
+  mutable Mat4 worldCache_{1.0f};
+  mutable Quat rotationCache_{1, 0, 0, 0};
+  mutable uint64_t worldCacheStamp_ = 0;
+  mutable uint64_t rotationCacheStamp_ = 0;
 };
 
 }  // namespace platform

@@ -42,6 +42,11 @@ World::~World() {
   for (auto& t : timers_)
     if (t.routine) t.routine.destroy();
   timers_.clear();
+  typeLists_.clear();
+  slotsByType_.clear();
+  ForEachObject([](GameObject& o) {
+    for (auto& c : o.components_) c->listed_ = false;
+  });
   roots_.clear();
   modules_.clear();
   moduleIndex_.clear();
@@ -98,11 +103,71 @@ GameObject& World::Instantiate(const Prefab& prefab, Vec3 position, Quat rotatio
 }
 
 void World::RegisterComponent(Component& c) {
+  c.attachSeq_ = ++attachCounter_;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     b->registryIndex_ = behaviours_.size();
     behaviours_.push_back(b);
   }
+  SyncListed(c);
 }
+
+// ---- per-type lists -----------------------------------------------------------------------
+
+namespace {
+// Listed: not marked for destruction, on an active object none of whose ancestors is inactive or
+// marked for destruction.
+bool ShouldList(const GameObject* o, bool destroyRequested) {
+  if (destroyRequested || !o) return false;
+  for (; o; o = o->parent())
+    if (!o->activeSelf() || o->IsDestroyRequested()) return false;
+  return true;
+}
+}  // namespace
+
+size_t World::NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+World::TypeList& World::BuildTypeList(size_t slot, bool (*matches)(const Component&)) {
+  if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+  auto list = std::make_unique<TypeList>();
+  list->matches = matches;
+  ForEachObject([&](GameObject& o) {
+    for (auto& c : o.components_)
+      if (c->listed_ && matches(*c)) list->items.push_back(c.get());
+  });
+  std::sort(list->items.begin(), list->items.end(),
+            [](const Component* a, const Component* b) { return a->attachSeq_ < b->attachSeq_; });
+  typeLists_[slot] = std::move(list);
+  slotsByType_.clear();  // every dynamic type is matched against the new list on its next change
+  return *typeLists_[slot];
+}
+
+const std::vector<uint32_t>& World::SlotsMatching(const Component& c) {
+  const std::type_info* type = &typeid(c);
+  if (auto it = slotsByType_.find(type); it != slotsByType_.end()) return it->second;
+  std::vector<uint32_t> slots;
+  for (size_t i = 0; i < typeLists_.size(); ++i)
+    if (typeLists_[i] && typeLists_[i]->matches(c)) slots.push_back(uint32_t(i));
+  return slotsByType_.emplace(type, std::move(slots)).first->second;
+}
+
+void World::SetListed(Component& c, bool on) {
+  if (c.listed_ == on) return;
+  c.listed_ = on;
+  for (uint32_t slot : SlotsMatching(c)) {
+    auto& items = typeLists_[slot]->items;
+    auto it = std::lower_bound(items.begin(), items.end(), c.attachSeq_,
+                               [](const Component* a, uint64_t seq) { return a->attachSeq_ < seq; });
+    if (on)
+      items.insert(it, &c);
+    else if (it != items.end() && *it == &c)
+      items.erase(it);
+  }
+}
+
+void World::SyncListed(Component& c) { SetListed(c, ShouldList(c.object_, c.destroyRequested_)); }
 
 void World::Awaken(Behaviour& b) {
   b.awoken_ = true;
@@ -130,7 +195,10 @@ void World::WakeObjectTree(GameObject& root) {
 
 void World::MarkDestroyed(GameObject& o) {
   o.destroyRequested_ = true;
-  for (auto& c : o.components_) c->destroyRequested_ = true;
+  for (auto& c : o.components_) {
+    c->destroyRequested_ = true;
+    SetListed(*c, false);
+  }
   for (auto& ch : o.children_) MarkDestroyed(*ch);
 }
 
@@ -156,6 +224,7 @@ void World::Destroy(GameObject& object, float delay) {
 
 void World::Destroy(Component& component) {
   component.destroyRequested_ = true;
+  SetListed(component, false);
   componentDestroyQueue_.emplace_back(&component);
 }
 
@@ -239,19 +308,24 @@ void World::StopRoutines(Behaviour& owner) {
 void World::RunDueTimers() {
   const double now = time_.time;
   const uint64_t frame = time_.frameCount;
-  std::vector<Timed> due;
-  std::vector<Timed> keep;
-  keep.reserve(timers_.size());
-  for (auto& t : timers_) {
+  // Due ones move to a reused list, the rest close up in place: no allocation per frame.
+  std::vector<Timed>& due = dueScratch_;
+  due.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    Timed& t = timers_[i];
     if (t.cancelled) continue;
-    if (t.frame < frame && t.due <= now + kTimeEpsilon)
+    if (t.frame < frame && t.due <= now + kTimeEpsilon) {
       due.push_back(std::move(t));
-    else
-      keep.push_back(std::move(t));
+    } else {
+      if (kept != i) timers_[kept] = std::move(t);
+      ++kept;
+    }
   }
-  timers_ = std::move(keep);
+  timers_.erase(timers_.begin() + ptrdiff_t(kept), timers_.end());
   iterating_ = true;
-  std::stable_sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
+  // (due, seq) is a total order (seq is unique), so a plain sort gives the stable order.
+  std::sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
   for (size_t i = 0; i < due.size(); ++i) {
@@ -276,6 +350,7 @@ void World::RunDueTimers() {
     }
   }
   cancelledInBatch_.clear();
+  due.clear();
   iterating_ = false;
 }
 
@@ -283,9 +358,11 @@ void World::RunDueTimers() {
 
 void World::RunPendingStarts() {
   for (int pass = 0; pass < 16 && !pendingStart_.empty(); ++pass) {
-    std::vector<Behaviour*> batch;
+    std::vector<Behaviour*>& batch = startBatch_;  // reused lists: waiting behaviours cost no allocation
+    batch.clear();
     batch.swap(pendingStart_);
-    std::vector<Behaviour*> waiting;
+    std::vector<Behaviour*>& waiting = startWaiting_;
+    waiting.clear();
     for (Behaviour* b : batch) {
       if (!b) continue;
       if (b->started_) {
@@ -410,6 +487,7 @@ void World::CarryOutDestructions() {
       c->OnDetached();
       auto it = std::find_if(o.components_.begin(), o.components_.end(), [c](auto& p) { return p.get() == c; });
       if (it == o.components_.end()) continue;
+      SetListed(*c, false);
       std::unique_ptr<Component> owned = std::move(*it);
       o.components_.erase(it);
       if (auto* b = dynamic_cast<Behaviour*>(owned.get())) ForgetBehaviour(*b);
@@ -432,8 +510,10 @@ void World::CarryOutDestructions() {
       };
       detach(*o);
       std::function<void(GameObject&)> forget = [&](GameObject& g) {
-        for (auto& c : g.components_)
+        for (auto& c : g.components_) {
+          SetListed(*c, false);  // also those added to the tree after it was marked
           if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(*b);
+        }
         for (auto& ch : g.children_) forget(*ch);
       };
       forget(*o);

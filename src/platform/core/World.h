@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -102,20 +104,34 @@ class World {
   /// Marks a root (with its children) to survive scene reloads.
   void KeepAcrossReloads(GameObject& object);
 
+  /// Every component of type T (or derived) on an active object and not marked for destruction,
+  /// enabled or not, in the order they were added. Kept up to date as components are added and
+  /// destroyed and objects (de)activated; the list for a type is built on its first request.
+  template <class T>
+  const std::vector<Component*>& ComponentsOfType() {
+    return TypeListFor(TypeSlot<T>(), &MatchesType<T>).items;
+  }
+  /// The component behind an entry of ComponentsOfType<T>().
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
+
   /// The first active object (creation order) with behaviour T, or nullptr.
   template <class T>
   T* FindObjectOfType() {
-    for (auto* b : behaviours_)
-      if (b && !b->IsDestroyRequested())
-        if (auto* t = dynamic_cast<T*>(b); t && b->gameObject().activeInHierarchy()) return t;
-    return nullptr;
+    const auto& list = ComponentsOfType<T>();
+    return list.empty() ? nullptr : As<T>(list.front());
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() {
     std::vector<T*> out;
-    for (auto* b : behaviours_)
-      if (b && !b->IsDestroyRequested())
-        if (auto* t = dynamic_cast<T*>(b); t && b->gameObject().activeInHierarchy()) out.push_back(t);
+    const auto& list = ComponentsOfType<T>();
+    out.reserve(list.size());
+    for (Component* c : list) out.push_back(As<T>(c));
     return out;
   }
   /// Every active object with that tag, in creation order; possibly none.
@@ -192,8 +208,32 @@ class World {
   void StopRoutines(Behaviour& owner);
   uint64_t NextStamp() { return ++stampCounter_; }
   bool building() const { return buildDepth_ > 0; }
+  /// Puts the component into, or takes it out of, the per-type lists by its current state.
+  void SyncListed(Component& c);
 
  private:
+  struct TypeList {
+    bool (*matches)(const Component&) = nullptr;
+    std::vector<Component*> items;  // by attach order
+  };
+  template <class T>
+  static bool MatchesType(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  static size_t NextTypeSlot();
+  template <class T>
+  static size_t TypeSlot() {
+    static const size_t slot = NextTypeSlot();
+    return slot;
+  }
+  TypeList& TypeListFor(size_t slot, bool (*matches)(const Component&)) {
+    if (slot < typeLists_.size() && typeLists_[slot]) return *typeLists_[slot];
+    return BuildTypeList(slot, matches);
+  }
+  TypeList& BuildTypeList(size_t slot, bool (*matches)(const Component&));
+  const std::vector<uint32_t>& SlotsMatching(const Component& c);
+  void SetListed(Component& c, bool on);
+
   friend class Transform;
   friend class GameObject;
   struct Timed {
@@ -227,7 +267,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> pendingStart_;
+  std::vector<Behaviour*> startBatch_, startWaiting_;  // RunPendingStarts' lists, reused
   std::vector<Timed> timers_;
+  std::vector<Timed> dueScratch_;  // RunDueTimers' list, reused
   std::vector<Handle<GameObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
   std::vector<Handle<GameObject>> kept_;
@@ -251,6 +293,9 @@ class World {
   size_t freedBehaviours_ = 0;
   bool iterating_ = false;
   std::vector<std::pair<Behaviour*, std::string>> cancelledInBatch_;
+  std::vector<std::unique_ptr<TypeList>> typeLists_;  // by type slot; null until requested here
+  std::unordered_map<const std::type_info*, std::vector<uint32_t>> slotsByType_;  // dynamic type -> slots
+  uint64_t attachCounter_ = 0;
 };
 
 /// Game time of the current world, for game code (the engine's "Time").

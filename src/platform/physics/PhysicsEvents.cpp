@@ -46,6 +46,18 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+/// The proxies in a swept box that the sweep's own filter accepts.
+struct SweepCandidates : btBroadphaseAabbCallback {
+  const SweepCallback& filter;
+  std::vector<btCollisionObject*>& out;
+  SweepCandidates(const SweepCallback& f, std::vector<btCollisionObject*>& o) : filter(f), out(o) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+      out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
 Vec3 PointVelocity(const BodyRec* b, Vec3 p) {
   if (!b) return Vec3(0);
   return b->preV + glm::cross(b->preW, p - b->preCom);
@@ -84,9 +96,26 @@ void PhysicsWorld::Impl::Sweep(BodyRec& b) {
   if (glm::length(post.p - b.prePose.p) <= b.ccdRadius) return;  // discrete tests cannot miss
   for (ColliderRec* c : m.colliders) {
     if (!c->shape || !c->shape->isConvex()) continue;
+    const auto* shape = static_cast<const btConvexShape*>(c->shape);
+    const btTransform from = ToBt(b.prePose * c->frameInActor), to = ToBt(post * c->frameInActor);
+    // What convexSweepTest does, with the broadphase asked for the swept box instead of walking a
+    // fattened ray: most sweeps pass no trigger at all and end here, and the others test the same
+    // candidates (a superset of the ray's) with the same exact query.
+    btVector3 linVel, angVel;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+    btTransform rotation = btTransform::getIdentity();
+    rotation.setRotation(from.getRotation());
+    btVector3 castMin, castMax;
+    shape->calculateTemporalAabb(rotation, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
     SweepCallback cb(this, &m);
-    dyn->convexSweepTest(static_cast<btConvexShape*>(c->shape), ToBt(b.prePose * c->frameInActor),
-                         ToBt(post * c->frameInActor), cb, 0);
+    sweepCandidates.clear();
+    SweepCandidates candidates(cb, sweepCandidates);
+    btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi.setMax(to.getOrigin());
+    broadphase->aabbTest(lo + castMin, hi + castMax, candidates);
+    for (btCollisionObject* o : sweepCandidates)
+      btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
     for (ColliderRec* hit : cb.hits) SeePair(c, hit, true, nullptr);
   }
 }
@@ -208,9 +237,10 @@ void PhysicsWorld::Impl::CollectEvents() {
 }
 
 void PhysicsWorld::Impl::Deliver() {
-  std::vector<TriggerDelivery> triggers;
+  // Swapped with reused lists (no allocation per step); a handler's own step cannot nest here.
+  std::vector<TriggerDelivery>& triggers = triggerScratch;
   triggers.swap(triggerOut);
-  std::vector<ContactDelivery> contacts;
+  std::vector<ContactDelivery>& contacts = contactScratch;
   contacts.swap(contactOut);
   for (const TriggerDelivery& d : triggers) {
     Collider* other = d.other;
@@ -220,6 +250,8 @@ void PhysicsWorld::Impl::Deliver() {
     const Collision& c = d.collision;
     DeliverTo(d.receiver, [&c](Behaviour& b) { b.OnCollisionEnter(c); });
   }
+  triggers.clear();
+  contacts.clear();
 }
 
 }  // namespace platform

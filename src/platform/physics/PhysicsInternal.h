@@ -209,6 +209,9 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> rebuildList;    // bodies whose shapes must be rebuilt
   std::vector<ColliderRec*> touched;    // colliders evaluated in the current flush
   std::vector<BodyRec*> forceQueue;     // bodies with pending forces
+  std::vector<BodyRec*> forceScratch;   // the queue being applied (reused)
+  std::vector<BodyRec*> writtenScratch; // bodies written back this step (reused)
+  std::vector<btCollisionObject*> sweepCandidates;  // a trigger sweep's broadphase candidates (reused)
   std::vector<BodyRec*> dynamicOrder;   // dynamic bodies, parents before children
   bool orderDirty = true;
   bool jointsDirty = false;
@@ -240,6 +243,8 @@ struct PhysicsWorld::Impl {
   };
   std::vector<TriggerDelivery> triggerOut;
   std::vector<ContactDelivery> contactOut;
+  std::vector<TriggerDelivery> triggerScratch;  // the lists being delivered (reused)
+  std::vector<ContactDelivery> contactScratch;
 };
 
 /// The closest point of the convex hull of `points` (world space) to p; p itself when inside.

@@ -248,7 +248,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
   return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask) {
+std::vector<Collider*> PhysicsWorld::OverlapSphereByContactTest(Vec3 centre, float radius, LayerMask mask) {
   Impl& m = *impl_;
   m.Flush();
   btSphereShape sphere(std::max(radius, 1e-4f));
@@ -262,6 +262,111 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
   std::vector<Collider*> out;
   out.reserve(cb.hits.size());
   for (ColliderRec* c : cb.hits) out.push_back(c->collider);
+  return out;
+}
+
+namespace {
+
+/// Broadphase candidates of a sphere overlap: the proxies contactTest would test.
+struct CandidateCallback : btBroadphaseAabbCallback {
+  LayerMask mask;
+  std::vector<const btCollisionObject*> found;
+  explicit CandidateCallback(LayerMask m) : mask(m) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (AnyLayerIn(proxy, mask)) found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+enum class Touch { No, Yes, Unsure };
+
+/// Whether a sphere touches one shape, where the answer is clear: boxes and spheres more than a
+/// millimetre from the boundary. Bullet's box lies between the box less its margin and the full box.
+Touch SphereTouches(const btCollisionShape* shape, const btTransform& pose, const btVector3& centre, float radius) {
+  constexpr float kClear = 1e-3f;
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      const btVector3 p = pose.invXform(centre);
+      auto outside = [&](const btVector3& h) {
+        const btVector3 q(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                          std::clamp(p.z(), -h.z(), h.z()));
+        return (p - q).length();
+      };
+      if (outside(box->getHalfExtentsWithMargin()) > radius + kClear) return Touch::No;
+      if (outside(box->getHalfExtentsWithoutMargin()) < radius - kClear) return Touch::Yes;
+      return Touch::Unsure;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const float d = (pose.getOrigin() - centre).length() - static_cast<const btSphereShape*>(shape)->getRadius();
+      if (d > radius + kClear) return Touch::No;
+      if (d < radius - kClear) return Touch::Yes;
+      return Touch::Unsure;
+    }
+    default: {
+      btVector3 lo, hi;
+      shape->getAabb(pose, lo, hi);
+      const btVector3 q(std::clamp(centre.x(), lo.x(), hi.x()), std::clamp(centre.y(), lo.y(), hi.y()),
+                        std::clamp(centre.z(), lo.z(), hi.z()));
+      return (q - centre).length() > radius + kClear ? Touch::No : Touch::Unsure;
+    }
+  }
+}
+
+}  // namespace
+
+// Bullet's contact test runs a collision algorithm per candidate (for compound bodies, per child),
+// which dominates when a blast reaches many shards. Boxes and spheres clearly in or out are settled
+// here; a candidate with any unclear shape gets Bullet's own pair test, so the answer is Bullet's.
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask) {
+  Impl& m = *impl_;
+  m.Flush();
+  const float r = std::max(radius, 1e-4f);
+  btSphereShape sphere(r);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  const btVector3 c = ToBt(centre);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+  btVector3 lo, hi;
+  sphere.getAabb(probe.getWorldTransform(), lo, hi);
+  CandidateCallback candidates(mask);
+  m.broadphase->aabbTest(lo, hi, candidates);
+
+  OverlapCallback exact(&m, &probe, mask);
+  std::vector<ColliderRec*> hits;
+  std::vector<ColliderRec*> mine;
+  for (const btCollisionObject* o : candidates.found) {
+    const Actor* a = ActorOf(o);
+    if (!a) continue;
+    mine.clear();
+    bool unsure = false;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (a->compound && shape == a->compound.get()) {
+      for (int i = 0; i < a->compound->getNumChildShapes() && !unsure; ++i) {
+        const Touch t = SphereTouches(a->compound->getChildShape(i), o->getWorldTransform() * a->compound->getChildTransform(i), c, r);
+        if (t == Touch::Unsure) unsure = true;
+        if (t == Touch::Yes)
+          if (ColliderRec* rec = m.ColliderAt(*a, i); rec && LayerIn(rec, mask)) mine.push_back(rec);
+      }
+    } else {
+      const Touch t = SphereTouches(shape, o->getWorldTransform(), c, r);
+      if (t == Touch::Unsure) unsure = true;
+      if (t == Touch::Yes)
+        if (ColliderRec* rec = m.ColliderAt(*a, -1); rec && LayerIn(rec, mask)) mine.push_back(rec);
+    }
+    if (unsure) {
+      exact.hits.clear();
+      m.dyn->contactPairTest(&probe, const_cast<btCollisionObject*>(o), exact);
+      hits.insert(hits.end(), exact.hits.begin(), exact.hits.end());
+    } else {
+      hits.insert(hits.end(), mine.begin(), mine.end());
+    }
+  }
+  std::sort(hits.begin(), hits.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  std::vector<Collider*> out;
+  out.reserve(hits.size());
+  for (ColliderRec* rec : hits) out.push_back(rec->collider);
   return out;
 }
 

@@ -977,12 +977,13 @@ void PhysicsWorld::Impl::PreTick(float dt) {
     if (rb.angularDrag() > 0)
       body->setAngularVelocity(body->getAngularVelocity() * std::max(0.0f, 1 - rb.angularDrag() * dt));
   }
-  std::vector<BodyRec*> queue;
+  std::vector<BodyRec*>& queue = forceScratch;
   queue.swap(forceQueue);
   for (BodyRec* b : queue) {
     b->rb->queued_ = false;
     ApplyPending(*b, dt);
   }
+  queue.clear();
   for (BodyRec* b : bodies) {
     if (!b->main || !b->main->inWorld) continue;
     btRigidBody* body = b->main->body;
@@ -998,7 +999,8 @@ void PhysicsWorld::Impl::PreTick(float dt) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  std::vector<BodyRec*> written;
+  std::vector<BodyRec*>& written = writtenScratch;
+  written.clear();
   for (BodyRec* b : dynamicOrder) b->written = false;
   for (BodyRec* b : dynamicOrder) {
     btRigidBody* body = b->main->body;

@@ -58,6 +58,9 @@ class PhysicsWorld : public Module {
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask);
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask);
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, LayerMask mask);
+  /// The same answer from Bullet's own contact test of every candidate (OverlapSphere settles clear
+  /// cases of boxes and spheres itself); tests compare the two.
+  std::vector<Collider*> OverlapSphereByContactTest(Vec3 centre, float radius, LayerMask mask);
 
   /// Applies pending structure changes now (every step and query does this first).
   void SyncStructure();

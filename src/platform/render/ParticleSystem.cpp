@@ -148,9 +148,9 @@ Color ParticleSystem::ColorAtLife(float t) const {
 }
 
 void ParticleSimulation::OnAnimate(float dt) {
-  std::vector<ParticleSystem*> systems;
-  CollectActive(world_, systems);
-  for (ParticleSystem* s : systems) s->Simulate(dt);
+  systems_.clear();
+  CollectActive(world_, systems_);
+  for (ParticleSystem* s : systems_) s->Simulate(dt);
 }
 
 }  // namespace platform

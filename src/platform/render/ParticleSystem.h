@@ -138,21 +138,16 @@ class ParticleSimulation : public Module {
  private:
   World& world_;
   uint64_t seeds_ = 0;
+  std::vector<ParticleSystem*> systems_;  // this frame's, reused
 };
 
-/// Every active, enabled component of type T in the world, depth-first, roots in creation order
-/// (inactive subtrees are skipped). Used by the render and camera modules.
+/// Every active, enabled component of type T in the world, in the order they were added (the
+/// world's per-type list, no walk of the scene). Appends to `out`. Used by the render and camera
+/// modules.
 template <class T>
 void CollectActive(World& world, std::vector<T*>& out) {
-  struct Walk {
-    static void Visit(GameObject& o, std::vector<T*>& out) {
-      if (!o.activeSelf() || o.IsDestroyRequested()) return;
-      for (auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && !c->IsDestroyRequested()) out.push_back(t);
-      for (auto& ch : o.children()) Visit(*ch, out);
-    }
-  };
-  for (auto& r : world.roots()) Walk::Visit(*r, out);
+  for (Component* c : world.ComponentsOfType<T>())
+    if (c->enabled()) out.push_back(World::As<T>(c));
 }
 
 }  // namespace platform

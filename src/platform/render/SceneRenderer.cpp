@@ -285,6 +285,14 @@ struct SceneRenderer::Impl {
   float vignetteStrength = 0;  // eased strength of the slow-motion look
   std::vector<DrawItem> draws;
   std::vector<SpriteVertex> sprites;
+  // The frame's components and draw lists, kept between frames so that a frame allocates nothing.
+  std::vector<Light*> lights;
+  std::vector<MeshRenderer*> meshRenderers;
+  std::vector<SkinnedMeshRenderer*> skinned;
+  std::vector<TextLabel*> labels;
+  std::vector<ParticleSystem*> systems;
+  std::vector<size_t> opaque;
+  std::vector<TransparentItem> transparent;
 };
 
 SceneRenderer::SceneRenderer(World& world, SceneRendererOptions options)
@@ -446,7 +454,8 @@ void SceneRenderer::Render(int width, int height) {
   const Frustum frustum(viewProj);
   const Vec3 camRight = camRot * Vec3(1, 0, 0), camUp = camRot * Vec3(0, 1, 0), camFwd = camRot * Vec3(0, 0, 1);
 
-  std::vector<Light*> lights;
+  std::vector<Light*>& lights = m.lights;
+  lights.clear();
   CollectActive(world_, lights);
   Vec3 sunForward = glm::normalize(Vec3(-0.35f, -0.8f, 0.45f));
   Vec3 sunColor = Rgb(0xfff1dc).rgb();
@@ -458,10 +467,14 @@ void SceneRenderer::Render(int width, int height) {
   const Vec3 sunDir = -sunForward;  // towards the sun
   const bool shadowsOn = sun ? sun->shadows : true;
 
-  std::vector<MeshRenderer*> meshRenderers;
-  std::vector<SkinnedMeshRenderer*> skinned;
-  std::vector<TextLabel*> labels;
-  std::vector<ParticleSystem*> systems;
+  std::vector<MeshRenderer*>& meshRenderers = m.meshRenderers;
+  std::vector<SkinnedMeshRenderer*>& skinned = m.skinned;
+  std::vector<TextLabel*>& labels = m.labels;
+  std::vector<ParticleSystem*>& systems = m.systems;
+  meshRenderers.clear();
+  skinned.clear();
+  labels.clear();
+  systems.clear();
   CollectActive(world_, meshRenderers);
   CollectActive(world_, skinned);
   CollectActive(world_, labels);
@@ -610,8 +623,10 @@ void SceneRenderer::Render(int width, int height) {
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
   glActiveTexture(GL_TEXTURE0);
 
-  std::vector<size_t> opaque;
-  std::vector<TransparentItem> transparent;
+  std::vector<size_t>& opaque = m.opaque;
+  std::vector<TransparentItem>& transparent = m.transparent;
+  opaque.clear();
+  transparent.clear();
   for (size_t i = 0; i < draws.size(); ++i) {
     if (!frustum.Visible(draws[i].bounds)) {
       ++stats_.culled;
@@ -710,8 +725,13 @@ void SceneRenderer::Render(int width, int height) {
     const Vec3 p = systems[i]->transform().position();
     transparent.push_back({TransparentKind::Particles, i, glm::length(p - camPos)});
   }
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });
+  // Far to near; equal distances keep the order they were listed in (meshes, labels, particles,
+  // each by index). A plain sort on that total order needs no buffer, unlike a stable one.
+  std::sort(transparent.begin(), transparent.end(), [](const TransparentItem& a, const TransparentItem& b) {
+    if (a.distance != b.distance) return a.distance > b.distance;
+    if (a.kind != b.kind) return int(a.kind) < int(b.kind);
+    return a.index < b.index;
+  });
 
   auto uploadSprites = [&](const std::vector<SpriteVertex>& verts) {
     const size_t quads = verts.size() / 4;
@@ -788,7 +808,7 @@ void SceneRenderer::Render(int width, int height) {
       const Mat4 toWorld = tr.localToWorld();
       const Vec3 origin = tr.position();
       const float bbScale = tr.lossyScale().x;
-      for (const TextQuad& q : font->Layout(label.text, label.alignment)) {
+      for (const TextQuad& q : label.Quads(*font)) {
         const Vec2 corners[4] = {{q.min.x, q.min.y}, {q.min.x, q.max.y}, {q.max.x, q.max.y}, {q.max.x, q.min.y}};
         const Vec2 uvs[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}};
         for (int k = 0; k < 4; ++k) {

@@ -28,6 +28,23 @@ class TextLabel : public Component {
   TextAlign alignment = TextAlign::Center;
   /// Turn to face the camera (screen-aligned) instead of lying in the object's XY plane.
   bool billboard = false;
+
+  /// The text laid out with `font` (kept until the text, the alignment or the font change).
+  const std::vector<TextQuad>& Quads(const Font& font) const {
+    if (&font != quadsFont_ || text != quadsText_ || alignment != quadsAlign_) {
+      quads_ = font.Layout(text, alignment);
+      quadsFont_ = &font;
+      quadsText_ = text;
+      quadsAlign_ = alignment;
+    }
+    return quads_;
+  }
+
+ private:
+  mutable std::vector<TextQuad> quads_;
+  mutable std::string quadsText_;
+  mutable const Font* quadsFont_ = nullptr;
+  mutable TextAlign quadsAlign_ = TextAlign::Center;
 };
 
 }  // namespace platform

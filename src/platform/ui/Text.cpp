@@ -79,7 +79,8 @@ float CapHeight(const Font& f) {
 const Font* Text::font() const { return bold ? Font::Default().get() : RegularFont(); }
 
 const Text::Block& Text::LayoutFor(Vec2 rectSize) const {
-  const std::vector<float> key{fontSize,
+  // A fixed-size key: a cache hit costs no allocation.
+  const std::array<float, 9> key{fontSize,
                                wrap || bestFit ? rectSize.x : -1,
                                bestFit ? rectSize.y : -1,
                                lineSpacing,
@@ -88,7 +89,7 @@ const Text::Block& Text::LayoutFor(Vec2 rectSize) const {
                                float(bestFit),
                                minFontSize,
                                float(int(alignment))};
-  if (key == cacheKey_ && text == cacheText_) return cache_;
+  if (key == cacheKey_ && text == cacheText_ && cache_.font) return cache_;
   cacheKey_ = key;
   cacheText_ = text;
   cache_ = Block{};

@@ -1,6 +1,8 @@
 // Text: an on-screen UTF-8 label in DejaVu Sans (Bold), aligned in its rectangle, with outline/shadow.
 #pragma once
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -78,7 +80,7 @@ class Text : public Graphic {
  private:
   mutable Block cache_;
   mutable std::string cacheText_;
-  mutable std::vector<float> cacheKey_;
+  mutable std::array<float, 9> cacheKey_{};  // the settings the cache was laid out with
 };
 
 }  // namespace platform

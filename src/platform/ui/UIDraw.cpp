@@ -293,7 +293,8 @@ UISystem::~UISystem() {
 
 void UISystem::Draw(int width, int height) {
   if (width <= 0 || height <= 0) return;
-  std::vector<UIDrawItem> items = BuildDrawList(width, height);
+  std::vector<UIDrawItem>& items = drawItems_;
+  BuildDrawList(width, height, items);
   if (!gpu_) gpu_ = std::make_unique<Gpu>();
   Gpu& gpu = *gpu_;
   if (!gpu.tried) {

@@ -234,8 +234,14 @@ void EmitText(const UINode& n, const Text& text, std::vector<UIDrawItem>& out) {
 void UISystem::RegisterCanvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
 
 std::vector<Canvas*> UISystem::RootCanvases() {
-  std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
   std::vector<Canvas*> roots;
+  RootCanvases(roots);
+  return roots;
+}
+
+void UISystem::RootCanvases(std::vector<Canvas*>& roots) {
+  std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
+  roots.clear();
   for (auto& h : canvases_) {
     Canvas* c = h.get();
     if (!c->isActiveAndEnabled()) continue;
@@ -244,8 +250,10 @@ std::vector<Canvas*> UISystem::RootCanvases() {
       nested = p->GetComponent<Canvas>() != nullptr;
     if (!nested) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-  return roots;
+  // By sort order, equal ones as registered: an insertion sort (stable, and a handful of canvases)
+  // needs no buffer.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortOrder < roots[j - 1]->sortOrder; --j) std::swap(roots[j], roots[j - 1]);
 }
 
 Vec2 UISystem::ScreenSize() const {
@@ -321,8 +329,15 @@ std::optional<ScreenRect> UISystem::ScreenRectOf(const GameObject& object) {
 
 std::vector<UIDrawItem> UISystem::BuildDrawList(int width, int height) {
   std::vector<UIDrawItem> items;
-  if (width <= 0 || height <= 0) return items;
-  WalkCanvases(RootCanvases(), ScreenSize(), Vec2(float(width), float(height)), true, [&](const UINode& n) {
+  BuildDrawList(width, height, items);
+  return items;
+}
+
+void UISystem::BuildDrawList(int width, int height, std::vector<UIDrawItem>& items) {
+  items.clear();
+  if (width <= 0 || height <= 0) return;
+  RootCanvases(drawRoots_);
+  WalkCanvases(drawRoots_, ScreenSize(), Vec2(float(width), float(height)), true, [&](const UINode& n) {
     for (const auto& c : n.object->components()) {
       if (!c->enabled()) continue;
       if (auto* image = dynamic_cast<const Image*>(c.get()))
@@ -331,7 +346,6 @@ std::vector<UIDrawItem> UISystem::BuildDrawList(int width, int height) {
         EmitText(n, *text, items);
     }
   });
-  return items;
 }
 
 }  // namespace platform

@@ -73,6 +73,8 @@ class UISystem : public Module {
 
   /// Every quad of every visible canvas for a target of width × height pixels, in drawing order.
   std::vector<UIDrawItem> BuildDrawList(int width, int height);
+  /// The same into `out` (cleared first; its capacity is kept).
+  void BuildDrawList(int width, int height, std::vector<UIDrawItem>& out);
   /// Draws every canvas with the current GL context (the overlay pass). Never called headless.
   void Draw(int width, int height);
 
@@ -82,6 +84,7 @@ class UISystem : public Module {
   struct Gpu;
   /// Enabled, active, outermost canvases in drawing order.
   std::vector<Canvas*> RootCanvases();
+  void RootCanvases(std::vector<Canvas*>& out);
   /// The pointer's screen size (the target size when the runtime left it unset).
   Vec2 ScreenSize() const;
   std::vector<UIRaycastResult> Hits(Vec2 screenPos);
@@ -90,6 +93,8 @@ class UISystem : public Module {
 
   World& world_;
   std::vector<Handle<Canvas>> canvases_;
+  std::vector<Canvas*> drawRoots_;      // Draw's lists, kept between frames
+  std::vector<UIDrawItem> drawItems_;
   Handle<Button> pressed_;
   bool pressedOver_ = false;
   std::optional<bool> override_;
