@@ -27,6 +27,7 @@ struct AppOptions {
   bool reminders = false;   // list pending reminders and exit
   bool autoplay = false;    // the bot plays
   int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
+  bool humanBot = false;    // with --autoplay: the "human" profile instead of "exact"
   std::string recordPath;   // write the seed and every pointer event by frame
   std::string replayPath;   // play a recorded run back
 };
