@@ -27,6 +27,9 @@ constexpr float kTargetWindow = 7 * kPi / 180;
 constexpr float kRivalReach = 9.0f;
 constexpr float kRivalShotMinHeight = 1.2f;
 constexpr float kBlockReach = 9.0f;
+constexpr float kBlockHeight = 0.8f;
+constexpr float kBlockHalfDepth = 1.5f;
+constexpr float kBlockEdgeMargin = 3 * kPi / 180;
 constexpr double kTravelGap = 0.3;
 constexpr float kLowHeight = 0.3f;
 // A gun slower than this (units/s, rad/s) lies still on the course: any press kicks it up.
@@ -91,10 +94,20 @@ ScreenLook HumanPlayer::Look(platform::World& world, double now) const {
   }
   for (const MultiplierBlock& b : kMultiplierBlocks) {
     for (platform::GameObject* block : world.FindGameObjectsWithTag(b.tag)) {
-      const Vec3 face = block->transform().position() + Vec3(0, 0.4f, 0);
-      if (face.z < pivot.z || glm::length(face - pivot) > kBlockReach) continue;
-      const Vec3 p = camera->WorldToScreenPoint(face, size);
-      if (p.z > 0) look.blocks.push_back(Vec2(p));
+      const Vec3 base = block->transform().position();
+      const Vec3 middle(pivot.x, base.y + kBlockHeight / 2, base.z);
+      if (base.z + kBlockHalfDepth < pivot.z || glm::length(middle - pivot) > kBlockReach) continue;
+      const Vec3 m = camera->WorldToScreenPoint(middle, size);
+      if (m.z <= 0) continue;
+      const float mid = AngleOf(Vec2(m) - look.gun);
+      float span = 0;
+      for (float dy : {-kBlockHeight / 2, kBlockHeight / 2})
+        for (float dz : {-kBlockHalfDepth, kBlockHalfDepth}) {
+          const Vec3 c = camera->WorldToScreenPoint(middle + Vec3(0, dy, dz), size);
+          if (c.z > 0) span = std::max(span, AngleGap(AngleOf(Vec2(c) - look.gun), mid));
+        }
+      // A person aims inside the edges, not at them.
+      look.blocks.push_back({mid, std::max(span - kBlockEdgeMargin, kBlockEdgeMargin)});
     }
   }
   if (const auto* rb = gun->GetComponent<platform::Rigidbody>())
@@ -134,8 +147,9 @@ bool HumanPlayer::Decide(const ScreenLook& seen, double now) {
     // The person leads the spin seen: where the barrel will be when the press lands.
     const float lead = seen.spin * float(now - seen.time);
     const float judged = seen.barrelAngle + lead + error_;
-    for (Vec2 b : seen.blocks)
-      press = press || AngleGap(judged, AngleOf(b - seen.gun)) < kTargetWindow;
+    // Blocks are shot from above: from below their front the shot kicks the gun into the floor.
+    if (seen.height > kBlockHeight + 0.3f)
+      for (const auto& [mid, half] : seen.blocks) press = press || AngleGap(judged, mid) < half;
     if (!press && seen.height > kRivalShotMinHeight)
       for (size_t i = 0; i < seen.rivals.size() && !press; ++i) {
         if (AngleGap(judged, AngleOf(seen.rivals[i] - seen.gun)) >= kTargetWindow) continue;

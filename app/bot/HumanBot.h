@@ -40,7 +40,9 @@ struct ScreenLook {
   bool resting = false;             // lies still on the course (the scenery stands, it does not turn)
   std::vector<platform::Vec2> rivals;  // live rivals within reach, screen points of their chests
   std::vector<platform::Handle<platform::GameObject>> rivalObjects;  // the same rivals
-  std::vector<platform::Vec2> blocks;  // multiplier blocks within reach, screen points of their faces
+  /// Multiplier blocks within reach as seen from the gun: the screen direction of each block's
+  /// middle and half the angle it spans (radians), where the gun's plane cuts it.
+  std::vector<std::pair<float, float>> blocks;
 };
 
 class HumanPlayer {
