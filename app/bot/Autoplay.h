@@ -120,6 +120,8 @@ class Autoplay {
   const std::vector<LevelRecord>& records() const { return tracker_.records(); }
   /// Presses during play, all levels.
   int presses() const { return totalPresses_; }
+  /// With the human profile: the looks at the screen it keeps (the latest last).
+  const std::deque<ScreenLook>& humanLooks() const { return human_.looks(); }
 
  private:
   enum class Phase { Menu, Play, EndScreen };
