@@ -11,6 +11,7 @@
 #include "gun/GunModels.h"
 #include "level/LevelGenerator.h"
 #include "notifications/NotificationController.h"
+#include "content/camera/GunView.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/render/Light.h"
@@ -76,6 +77,7 @@ void BuildScene0(platform::World& world) {
   vcam.priority = 0;
   vcam.followOffset = playOffset;
   vcam.damping = Vec3(0.5f, 0.9f, 0.25f);
+  vcamObj.AddComponent<GunView>().rig = &vcam;
 
   GameObject& audio = world.CreateObject("AudioManager");
   audio.AddComponent<AudioManager>().sounds = MakeSoundCues();
