@@ -2,8 +2,10 @@
 #include "content/camera/GunView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "content/guns/Guns.h"
+#include "game/GameManager.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -27,7 +29,20 @@ std::optional<float> FirstOccluder(Vec3 from, Vec3 to, platform::GameObject* ign
   return std::nullopt;
 }
 
+void ShakeOnSpawn::Start() { GunView::Shake(strength, transform().position()); }
+
+void GunView::Shake(float strength, Vec3 where) {
+  if (!GameManager::Vibrate) return;
+  for (GunView* view : platform::World::Current().FindObjectsOfType<GunView>()) {
+    float near = 1;
+    if (view->rig && view->rig->follow())
+      near = std::clamp(1.25f - glm::length(where - view->rig->follow()->position()) / 16.0f, 0.15f, 1.0f);
+    view->trauma_ = std::min(1.0f, view->trauma_ + strength * near);
+  }
+}
+
 void GunView::Start() {
+  baseRotation_ = transform().rotation();
   if (!rig) rig = GetComponent<platform::VirtualCamera>();
   if (!rig) return;
   baseOffset_ = rig->followOffset;
@@ -53,6 +68,16 @@ void GunView::LateUpdate() {
     if (share_ >= 1) rig->damping = baseDamping_;
   }
   rig->followOffset = baseOffset_ * share_;
+
+  // The shake: a small turn that follows smooth noise and dies away; its square keeps small
+  // shakes gentle. Real time, so slow motion does not freeze it.
+  trauma_ = std::max(0.0f, trauma_ - shakeDecay * dt);
+  shakeTime_ += dt;
+  const float amount = maxShakeDegrees * trauma_ * trauma_;
+  const float t = shakeTime_ * 31.0f;
+  const Vec3 turn(std::sin(t) * 0.7f + std::sin(t * 2.3f + 1.0f) * 0.3f, std::sin(t * 1.7f + 2.0f),
+                  std::sin(t * 1.3f + 4.0f) * 0.5f);
+  transform().SetRotation(baseRotation_ * platform::Euler(turn.x * amount, turn.y * amount, turn.z * amount));
 }
 
 }  // namespace trubelix::content

@@ -4,6 +4,7 @@
 
 #include "app/bot/Autoplay.h"
 #include "content/camera/GunView.h"
+#include "content/projectiles/Effects.h"
 #include "e2e/E2eSupport.h"
 #include "game/GameManager.h"
 #include "gun/GunController.h"
@@ -69,5 +70,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, GunInView,
                            return "seed" + std::to_string(info.param.seed) +
                                   (info.param.profile == bot::BotProfile::Human ? "_human" : "_exact");
                          });
+
+}  // namespace
+
+namespace {
+
+// A barrel bursting by the gun shakes the view hard, a far one less, and none with vibration off.
+TEST(GunViewShake, BlastsShakeTheViewByTheirSizeAndNearnessUnlessVibrationIsOff) {
+  struct Row {
+    bool vibrate;
+    float distance;
+    float least, most;
+  };
+  for (const Row& row : {Row{true, 1, 0.8f, 1.0f}, Row{true, 14, 0.1f, 0.5f}, Row{false, 1, 0, 0}}) {
+    e2e::HeadlessGame game(3);
+    game.StopRecording();
+    platform::World& world = game.world();
+    world.MakeCurrent();
+    for (int f = 0; f < 3; ++f) world.Frame(1.0 / 60.0);
+    GameManager::Vibrate = row.vibrate;
+    world.FindObjectOfType<GameManager>()->StartGameSetter();
+    world.Frame(1.0 / 60.0);
+    content::GunView* view = world.FindObjectOfType<content::GunView>();
+    GunController* gun = world.FindObjectOfType<GunController>();
+    ASSERT_TRUE(view && gun);
+    for (int f = 0; f < 60; ++f) world.Frame(1.0 / 60.0);  // the opening shot's shake dies away
+    ASSERT_LT(view->trauma(), 0.05f);
+    world.Instantiate(content::BarrelExplosionPrefab(), gun->transform().position() + platform::Vec3(0, 0, row.distance),
+                      platform::IdentityQuat());
+    world.Frame(1.0 / 60.0);
+    EXPECT_GE(view->trauma(), row.least) << "at " << row.distance;
+    EXPECT_LE(view->trauma(), row.most) << "at " << row.distance;
+  }
+}
 
 }  // namespace
