@@ -1,17 +1,22 @@
 // The interface: the canvas with UIManager; the top bar (level, coins), start screen, in-game
 // overlay, win and lose screens, shop with its ten cells and three upgrades, the settings panel,
 // the four announcement banners and the reward pop-up template.
+#include <algorithm>
 #include <array>
 #include <memory>
 
+#include "content/level/Course.h"
 #include "content/ui/GunDrawings.h"
 #include "content/ui/Ui.h"
 #include "content/ui/UiKit.h"
 #include "game/GameManager.h"
+#include "gun/GunController.h"
 #include "gun/GunModels.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 #include "ui/SuffixFormat.h"
 #include "ui/UIManager.h"
 
@@ -28,6 +33,11 @@ using platform::Vec3;
 using platform::Vec4;
 
 namespace {
+
+// The progress bar runs from the gun's spawn to the front of the multiplier blocks.
+constexpr float kProgressStartZ = 1.0f;
+constexpr float kProgressEndZ = kCourseEndZ + kCourseEndRunUp;
+constexpr float kProgressRadius = 13;
 
 // ---- motion ------------------------------------------------------------------------------------
 
@@ -219,9 +229,41 @@ void BuildStartMenu(GameObject& root, GameManager& game, UIManager& m) {
   BuildSettings(start, game, m);
 }
 
+/// The level's progress bar: the gun's way from the start base to the multiplier blocks.
+class LevelProgressBar : public platform::Behaviour {
+ public:
+  platform::Handle<platform::GameObject> fill;
+  float fullWidth = 0;
+  void Update() override {
+    platform::GameObject* f = fill.get();
+    if (!f) return;
+    float share = 0;
+    if (const GunController* gun = world().FindObjectOfType<GunController>())
+      share = std::clamp((gun->transform().position().z - kProgressStartZ) / (kProgressEndZ - kProgressStartZ), 0.0f, 1.0f);
+    // Never back: a gun knocked backwards keeps the best it reached this level.
+    best_ = std::max(best_, share);
+    f->GetComponent<platform::UIRect>()->sizeDelta.x = std::max(fullWidth * best_, 2 * kProgressRadius);
+  }
+
+ private:
+  float best_ = 0;
+};
+
+void BuildProgressBar(GameObject& inGame) {
+  GameObject& bar = Node(inGame, std::string(names::kProgressBar), {0.5f, 1}, {0, -290}, {620, 40});
+  AddImage(bar, Panel(20, 5, kInk, 0.1f), Rgb(0x2a3358, 0.75f));
+  constexpr float inset = 7;
+  GameObject& fill = Node(bar, "Fill", {0, 0.5f}, {inset, 0}, {0, 40 - 2 * inset}, Vec2(0, 0.5f));
+  AddImage(fill, Panel(kProgressRadius, 0, kGold, 0.25f), kGold);
+  auto& p = bar.AddComponent<LevelProgressBar>();
+  p.fill = &fill;
+  p.fullWidth = 620 - 2 * inset;
+}
+
 void BuildInGameMenu(GameObject& root, UIManager& m) {
   GameObject& inGame = Fill(root, "InGameMenu");
   m.InGameMenu = &inGame;
+  BuildProgressBar(inGame);
   GameObject& hint = Node(inGame, "Hint", {0.5f, 0}, {0, 300}, {960, 120}, Vec2(0.5f, 0.5f));
   AddText(hint, "TAP TO SHOOT!", 76, kWhite);
   auto fade = NewClip("HintFade");
