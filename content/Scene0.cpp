@@ -11,6 +11,7 @@
 #include "gun/GunModels.h"
 #include "level/LevelGenerator.h"
 #include "notifications/NotificationController.h"
+#include "content/audio/Music.h"
 #include "content/camera/GunView.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
@@ -81,6 +82,7 @@ void BuildScene0(platform::World& world) {
 
   GameObject& audio = world.CreateObject("AudioManager");
   audio.AddComponent<AudioManager>().sounds = MakeSoundCues();
+  audio.AddComponent<MusicPlayer>().clip = LoadMusicClip();
 
   GameObject& gmObj = world.CreateObject("GameManager");
   auto& gm = gmObj.AddComponent<GameManager>();
