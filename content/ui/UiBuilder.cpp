@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "content/level/Course.h"
+#include "content/ui/Celebration.h"
 #include "content/ui/GunDrawings.h"
 #include "content/ui/Ui.h"
 #include "content/ui/UiKit.h"
@@ -173,18 +174,38 @@ platform::Image& Icon(GameObject& parent, std::string name, Vec2 anchor, Vec2 po
 
 // ---- parts of the interface --------------------------------------------------------------------
 
+// The coin counter at the top right: a pill, the coin and the total. Returns the total's text.
+platform::Text& CoinPanel(GameObject& parent, const char* name, Color back) {
+  GameObject& coins = Node(parent, name, {1, 1}, {-28, -34}, {340, 104});
+  platform::Sprite pill = platform::Sprite::Circle("CoinPill");
+  pill.borderWidth = 5;
+  pill.borderColor = Rgb(0xffc533, 0.9f);
+  AddImage(coins, pill, back);
+  Icon(coins, "CoinIcon", {0, 0.5f}, {54, 0}, 88, CoinSprite());
+  GameObject& coinText = Node(coins, "CoinText", {1, 0.5f}, {-30, 0}, {220, 96});
+  return AddText(coinText, "0", 66, kWhite, TextAnchor::MiddleRight);
+}
+
+// The top layer: coins flying to the counter, its lit copy counting up, confetti.
+void BuildCelebration(GameObject& root, UIManager& m) {
+  GameObject& layer = Fill(root, "Celebration");
+  auto& c = layer.AddComponent<Celebration>();
+  c.winMenu = m.WinMenu;
+  c.from = root.FindChild("TotalIcon");
+  if (GameObject* panel = root.FindChild("CoinPanel")) c.to = panel->FindChild("CoinIcon");
+  platform::Text& lit = CoinPanel(layer, "CoinCounterLit", Rgb(0x0d1330, 1.0f));
+  GameObject& counter = *root.FindChild("CoinCounterLit");
+  counter.GetComponent<platform::UIRect>()->pivot = Vec2(0.5f, 0.5f);
+  counter.GetComponent<platform::UIRect>()->anchoredPosition += Vec2(-170, -52);
+  c.counter = &counter;
+  c.counterText = &lit;
+}
+
 void BuildTopBar(GameObject& root, UIManager& m) {
   GameObject& level = Node(root, "LevelText", {0.5f, 1}, {0, -140}, {760, 130});
   m.LevelText = &AddText(level, "Level 1", 104, kWhite);
 
-  GameObject& coins = Node(root, "CoinPanel", {1, 1}, {-28, -34}, {340, 104});
-  platform::Sprite pill = platform::Sprite::Circle("CoinPill");
-  pill.borderWidth = 5;
-  pill.borderColor = Rgb(0xffc533, 0.9f);
-  AddImage(coins, pill, Rgb(0x0d1330, 0.6f));
-  Icon(coins, "CoinIcon", {0, 0.5f}, {54, 0}, 88, CoinSprite());
-  GameObject& coinText = Node(coins, "CoinText", {1, 0.5f}, {-30, 0}, {220, 96});
-  m.CoinText = &AddText(coinText, "0", 66, kWhite, TextAnchor::MiddleRight);
+  m.CoinText = &CoinPanel(root, "CoinPanel", Rgb(0x0d1330, 0.6f));
 }
 
 void BuildSettings(GameObject& start, GameManager& game, UIManager& m) {
@@ -438,7 +459,7 @@ void BuildWinMenu(GameObject& root, GameManager& game, UIManager& m) {
 
   GameObject& panel = Node(win, "Panel", {0.5f, 0.5f}, {0, 120}, {900, 780}, Vec2(0.5f, 0.5f));
   AddImage(panel, Panel(56, 8, kPanelEdge, 0.1f), kPanel);
-  m.WinMenuScoreText = &WinRow(panel, "Kills", 250, "KILLS", Rgb(0x9fb4e6), 92, kWhite, &CoinSprite(), nullptr);
+  m.WinMenuScoreText = &WinRow(panel, "Kills", 250, "COINS", Rgb(0x9fb4e6), 92, kWhite, &CoinSprite(), nullptr);
   m.WinMenuXScoreText = &WinRow(panel, "Multiplier", 90, "BONUS", Rgb(0x9fb4e6), 100, kOrange, nullptr, "x");
   AddImage(Node(panel, "Divider", {0.5f, 0.5f}, {0, -30}, {780, 6}, Vec2(0.5f, 0.5f)), platform::Sprite::Circle("Line"),
            Rgb(0xffffff, 0.25f));
@@ -530,6 +551,7 @@ platform::GameObject& BuildUi(platform::World& world, GameManager& game) {
   BuildTopBar(root, m);
   BuildWinMenu(root, game, m);
   BuildLoseMenu(root, game, m);
+  BuildCelebration(root, m);
 
   game.UI = &root;
   game.KillScore = &KillScorePrefab();
