@@ -111,7 +111,8 @@ platform::ClipPtr Spin(float seconds) {
 }
 
 // A banner flies in from the left with a pop, holds, and flies out to the right.
-constexpr float kBannerAway = 1500;
+// Beyond the edge of the widest canvas (a 21:9 landscape screen is about 4600 reference px wide).
+constexpr float kBannerAway = 3000;
 platform::ControllerPtr BannerController() {
   auto run = NewClip("BannerRun");
   run->Key("", AnimProperty::LocalPosition, 0, Vec3(-kBannerAway, 0, 0));
@@ -121,8 +122,12 @@ platform::ControllerPtr BannerController() {
   run->Key("", AnimProperty::LocalScale, 0, Vec3(0.7f, 0.7f, 1));
   run->Key("", AnimProperty::LocalScale, 0.22f, Vec3(1.18f, 1.18f, 1), Ease::OutQuad);
   run->Key("", AnimProperty::LocalScale, 0.4f, Vec3(1, 1, 1), Ease::OutBack);
+  run->Key("", AnimProperty::LocalScale, 1.39f, Vec3(1, 1, 1));
+  run->Key("", AnimProperty::LocalScale, 1.4f, Vec3(0, 0, 1));
+  // Parked out of sight on any screen: far off to the side and shrunk to nothing.
   auto idle = NewClip("BannerAway");
   idle->Key("", AnimProperty::LocalPosition, 0, Vec3(-kBannerAway, 0, 0));
+  idle->Key("", AnimProperty::LocalScale, 0, Vec3(0, 0, 1));
   return AnimatorController::Triggered({{"run", run, "Idle"}}, idle);
 }
 
@@ -215,12 +220,13 @@ void BuildSettings(GameObject& start, GameManager& game, UIManager& m) {
   Icon(button, "Gear", {0.5f, 0.5f}, {0, 0}, 150, GearSprite());
 
   // The panel pops out of the gear button: it grows from its bottom edge.
-  GameObject& panel = Node(start, "SettingsPanel", {1, 0}, {-161, 330}, {230, 420}, Vec2(0.5f, 0));
+  // Short enough that its pop (which overshoots) stays clear of the pulsing start button.
+  GameObject& panel = Node(start, "SettingsPanel", {1, 0}, {-161, 318}, {210, 380}, Vec2(0.5f, 0));
   AddImage(panel, Panel(48, 6, kPanelEdge, 0.1f), Rgb(0x22305a, 0.96f), true);
-  GameObject& sound = Node(panel, std::string(names::kSoundSwitch), {0.5f, 1}, {0, -26}, {170, 170});
+  GameObject& sound = Node(panel, std::string(names::kSoundSwitch), {0.5f, 1}, {0, -22}, {150, 150});
   m.SoundBTN = &AddImage(sound, SoundOnSprite(), kWhite, true);
   AddButton(sound, Call(game, &GameManager::SoundController));
-  GameObject& vibrate = Node(panel, std::string(names::kVibrateSwitch), {0.5f, 1}, {0, -222}, {170, 170});
+  GameObject& vibrate = Node(panel, std::string(names::kVibrateSwitch), {0.5f, 1}, {0, -204}, {150, 150});
   m.VibrateBTN = &AddImage(vibrate, VibrateOnSprite(), kWhite, true);
   AddButton(vibrate, Call(game, &GameManager::VibrateController));
   AddAnimator(panel, TwoWayController("on", "off", Pose("SettingsHidden", AnimProperty::LocalScale, {0, 0, 1}),
@@ -237,7 +243,7 @@ void BuildStartMenu(GameObject& root, GameManager& game, UIManager& m) {
   GameObject& start = Fill(root, "StartMenu");
   m.StartMenu = &start;
 
-  GameObject& go = PillButton(start, std::string(names::kStartButton), {0.5f, 0}, {0, 830}, {840, 210}, "TAP TO START",
+  GameObject& go = PillButton(start, std::string(names::kStartButton), {0.5f, 0}, {0, 880}, {840, 210}, "TAP TO START",
                               86, kGreen, kGreenDark, Call(game, &GameManager::StartGameSetter));
   AddAnimator(go, AnimatorController::Single(Pulse(0.06f, 1.1f)));
 
@@ -334,7 +340,7 @@ void BuildCell(GameObject& shop, GameManager& game, UIManager& m, int model) {
   AddImage(cell, Panel(28, 4, Rgb(0xb9c6da), 0.16f), Rgb(0xe9eef6), true);
   AddButton(cell, Call(game, spec.selectOrBuy));
 
-  BuildGunDrawing(Node(cell, "Picture", {0.5f, 0.5f}, {-28, -4}, {330, 118}, Vec2(0.5f, 0.5f)), model, {330, 118});
+  BuildGunDrawing(Node(cell, "Picture", {0.5f, 0.5f}, {-28, -12}, {330, 104}, Vec2(0.5f, 0.5f)), model, {330, 104});
   GameObject& over = Fill(cell, "Over");
   m.*spec.overlay = &AddImage(over, CellLockSprite(), kWhite);
   AddText(Node(cell, "Name", {0, 1}, {22, -10}, {360, 46}), spec.label, 30, kInk, TextAnchor::MiddleLeft, 0);
