@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "content/audio/SoundCues.h"
 #include "content/guns/GunHover.h"
 #include "content/guns/GunMeshes.h"
 #include "gun/GunController.h"
@@ -255,7 +256,12 @@ void BuildArrow(GameObject& root) {
   auto& col = root.AddComponent<platform::CapsuleCollider>(Vec3(0), kArrowRadius, kArrowLength, 2);
   col.SetTrigger(true);
   root.AddComponent<platform::MeshRenderer>(mesh).SetMaterials(ArrowMaterials());
-  root.AddComponent<platform::AudioSource>().spatialBlend = 0.6f;
+  // The arrow's own source plays its clip when the arrow bursts a barrel: the same burst a
+  // bullet plays.
+  static const platform::AudioClipPtr burst = LoadSoundClip("hitBarrel");
+  auto& source = root.AddComponent<platform::AudioSource>();
+  source.spatialBlend = 0.6f;
+  source.clip = burst;
   auto& controller = root.AddComponent<ArrowController>();
   if (auto& fill = Fill().arrow) fill(controller);
 }
