@@ -61,7 +61,7 @@ void BuildScene0(platform::World& world) {
   const Vec3 startEye(1.4f, 4.3f, -4.4f);
   GameObject& vcamStartObj = world.CreateObject(kVcamStartName);
   vcamStartObj.transform().SetPosition(startEye);
-  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(-0.1f, 0.9f, 9.0f) - startEye));
+  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(-0.1f, -0.8f, 9.0f) - startEye));
   auto& vcamStart = vcamStartObj.AddComponent<platform::VirtualCamera>();
   vcamStart.priority = 1;
 
