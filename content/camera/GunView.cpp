@@ -29,11 +29,11 @@ std::optional<float> FirstOccluder(Vec3 from, Vec3 to, platform::GameObject* ign
   return std::nullopt;
 }
 
-void ShakeOnSpawn::Start() { GunView::Shake(strength, transform().position()); }
+void ShakeOnSpawn::Start() { GunView::Shake(world(), strength, transform().position()); }
 
-void GunView::Shake(float strength, Vec3 where) {
+void GunView::Shake(platform::World& world, float strength, Vec3 where) {
   if (!GameManager::Vibrate) return;
-  for (GunView* view : platform::World::Current().FindObjectsOfType<GunView>()) {
+  for (GunView* view : world.FindObjectsOfType<GunView>()) {
     float near = 1;
     if (view->rig && view->rig->follow())
       near = std::clamp(1.25f - glm::length(where - view->rig->follow()->position()) / 16.0f, 0.15f, 1.0f);

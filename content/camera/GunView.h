@@ -12,6 +12,7 @@
 namespace platform {
 class GameObject;
 class VirtualCamera;
+class World;
 }  // namespace platform
 
 namespace trubelix::content {
@@ -45,8 +46,8 @@ class GunView : public platform::Behaviour {
   void LateUpdate() override;
 
   /// Adds a shake of `strength` (0..1, a big blast is 1) from something at `where`: the farther from
-  /// the gun, the smaller. Reaches every GunView of the current world.
-  static void Shake(float strength, platform::Vec3 where);
+  /// the gun, the smaller. Reaches every GunView of `world`.
+  static void Shake(platform::World& world, float strength, platform::Vec3 where);
   /// The shake in hand (0..1), for tests.
   float trauma() const { return trauma_; }
 

@@ -264,8 +264,10 @@ class LevelProgressBar : public platform::Behaviour {
   void Update() override {
     platform::GameObject* f = fill.get();
     if (!f) return;
+    // The gun is looked up again only when it changes (the shop swaps it, a reload makes a new one).
+    if (!gun_) gun_ = world().FindObjectOfType<GunController>();
     float share = 0;
-    if (const GunController* gun = world().FindObjectOfType<GunController>())
+    if (const GunController* gun = gun_.get())
       share = std::clamp((gun->transform().position().z - kProgressStartZ) / (kProgressEndZ - kProgressStartZ), 0.0f, 1.0f);
     // Never back: a gun knocked backwards keeps the best it reached this level.
     best_ = std::max(best_, share);
@@ -273,6 +275,7 @@ class LevelProgressBar : public platform::Behaviour {
   }
 
  private:
+  platform::Handle<GunController> gun_;
   float best_ = 0;
 };
 
