@@ -78,8 +78,8 @@ class StartMoment : public ::testing::TestWithParam<Case> {};
 TEST_P(StartMoment, NoStartTapLosesTheGunWithinTenSeconds) {
   const uint64_t seed = GetParam().seed;
   const int model = GetParam().model;
-  // Under the sanitizers every seventh moment keeps the sweep's cost in bounds.
-  const int step = e2e::kSanitized ? 7 : 1;
+  // Under the sanitizers every tenth moment keeps the sweep's cost in bounds.
+  const int step = e2e::kSanitized ? 10 : 1;
   std::ostringstream lost;
   int lostCount = 0;
   for (int frame = 1; frame <= kStartWindowFrames; frame += step) {
