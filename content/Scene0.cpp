@@ -70,7 +70,7 @@ void BuildScene0(platform::World& world) {
   // about 50 degrees off the course: the gun turns in the course's upright plane, which a rig behind
   // the gun sees edge-on; from here its barrel reads at every angle of its turn (the "human" bot
   // profile, which plays from the barrel's on-screen direction, won 29 of 100 levels behind the
-  // gun and 73 here), while the course ahead still runs up the right of the picture.
+  // gun and 72 here), while the course ahead still runs up the right of the picture.
   const Vec3 playOffset(3.8f, 1.8f, -2.0f);
   vcamObj.transform().SetPosition(Vec3(-0.07f, 3, 1) + playOffset);
   vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-3.8f, -1.7f, 2.5f)));
@@ -78,6 +78,7 @@ void BuildScene0(platform::World& world) {
   vcam.priority = 0;
   vcam.followOffset = playOffset;
   vcam.damping = Vec3(0.5f, 0.9f, 0.25f);
+  vcam.fieldOfView = 66.0f;  // a little wider: more of the course ahead beside the gun
   vcamObj.AddComponent<GunView>().rig = &vcam;
 
   GameObject& audio = world.CreateObject("AudioManager");
