@@ -88,6 +88,12 @@ const std::vector<OptionSpec>& OptionTable() {
          if (!ParseNumber(v, o.levels) || o.levels <= 0) return "--levels needs a positive whole number";
          return {};
        }},
+      {"--bot", "PROFILE", "with --autoplay: how the bot plays, exact (default) or human (from the picture, late)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (v != "exact" && v != "human") return "--bot needs exact or human";
+         o.humanBot = v == "human";
+         return {};
+       }},
       {"--record", "FILE", "record the seed and every pointer event of this run",
        [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::recordPath, o, "--record", v); }},
       {"--replay", "FILE",

@@ -35,6 +35,7 @@ struct AppOptions {
   int64_t notifyId = 0;     // > 0: show that stored reminder on the desktop and exit
   bool autoplay = false;    // the bot plays
   int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
+  bool humanBot = false;    // with --autoplay: the "human" profile instead of "exact"
   std::string recordPath;   // write the seed and every pointer event by frame
   std::string replayPath;   // play a recorded run back
 };

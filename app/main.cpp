@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     trubelix::bot::AutoplayOptions bot;
     bot.levels = o.levels > 0 ? o.levels : 1 << 30;
     bot.headless = o.headless;
+    if (o.humanBot) bot.profile = trubelix::bot::BotProfile::Human;
     rc = trubelix::bot::RunAutoplay(world, bot, run, stdout, &error, recorder.get());
   } else {
     rc = o.headless ? platform::RunHeadless(world, run, &error) : platform::RunDesktop(world, run, &error);

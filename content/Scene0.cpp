@@ -11,6 +11,8 @@
 #include "gun/GunModels.h"
 #include "level/LevelGenerator.h"
 #include "notifications/NotificationController.h"
+#include "content/audio/Music.h"
+#include "content/camera/GunView.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/render/Light.h"
@@ -59,22 +61,29 @@ void BuildScene0(platform::World& world) {
   const Vec3 startEye(1.4f, 4.3f, -4.4f);
   GameObject& vcamStartObj = world.CreateObject(kVcamStartName);
   vcamStartObj.transform().SetPosition(startEye);
-  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(-0.1f, 0.9f, 9.0f) - startEye));
+  vcamStartObj.transform().SetRotation(platform::LookRotation(Vec3(-0.1f, -0.8f, 9.0f) - startEye));
   auto& vcamStart = vcamStartObj.AddComponent<platform::VirtualCamera>();
   vcamStart.priority = 1;
 
   GameObject& vcamObj = world.CreateObject(kVcamName);
-  // The play rig keeps a fixed heading (down the course, tilted down) and follows the gun's position.
-  const Vec3 playOffset(1.7f, 2.6f, -4.7f);
+  // The play rig keeps a fixed heading and follows the gun's position. It sits low on the right,
+  // about 50 degrees off the course: the gun turns in the course's upright plane, which a rig behind
+  // the gun sees edge-on; from here its barrel reads at every angle of its turn (the "human" bot
+  // profile, which plays from the barrel's on-screen direction, won 29 of 100 levels behind the
+  // gun and 72 here), while the course ahead still runs up the right of the picture.
+  const Vec3 playOffset(3.8f, 1.8f, -2.0f);
   vcamObj.transform().SetPosition(Vec3(-0.07f, 3, 1) + playOffset);
-  vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-0.27f, -0.36f, 1.0f)));
+  vcamObj.transform().SetRotation(platform::LookRotation(Vec3(-3.8f, -1.7f, 2.5f)));
   auto& vcam = vcamObj.AddComponent<platform::VirtualCamera>();
   vcam.priority = 0;
   vcam.followOffset = playOffset;
   vcam.damping = Vec3(0.5f, 0.9f, 0.25f);
+  vcam.fieldOfView = 66.0f;  // a little wider: more of the course ahead beside the gun
+  vcamObj.AddComponent<GunView>().rig = &vcam;
 
   GameObject& audio = world.CreateObject("AudioManager");
   audio.AddComponent<AudioManager>().sounds = MakeSoundCues();
+  audio.AddComponent<MusicPlayer>().clip = LoadMusicClip();
 
   GameObject& gmObj = world.CreateObject("GameManager");
   auto& gm = gmObj.AddComponent<GameManager>();

@@ -265,12 +265,18 @@ finish glass glass 0.12 reverb 20 30 20
 # say CUE VOICE SPEED PITCH PITCHCENTS DRIVE TEXT
 say() {
     local cue=$1 v=$2 s=$3 p=$4 pc=$5 od=$6 text=$7
-    espeak-ng -v "$v" -s "$s" -p "$p" -a 90 -w "$T/${cue}_raw.wav" "$text"
+    # Less robotic: a little slower with short word gaps,
+    # then two voices a few cents apart (chorus) so the buzz of the formant synthesis blurs into
+    # a fuller voice, warmth below 300 Hz, presence near 3 kHz, and gentle compression.
+    espeak-ng -v "$v" -s "$((s - 10))" -p "$p" -a 90 -g 2 -w "$T/${cue}_raw.wav" "$text"
     "${SOX[@]}" "$T/${cue}_raw.wav" "${FLT[@]}" "$T/${cue}_v.wav" \
         gain -n -6 rate -v "$SR" silence 1 0.005 -45d reverse silence 1 0.005 -45d reverse \
-        highpass 120 pitch "$pc" overdrive "$od" 10 gain -9 lowpass 9000 equalizer 2500 1o 4 \
+        highpass 110 pitch "$pc" overdrive "$od" 10 gain -9 \
+        chorus 0.7 0.8 28 0.35 0.3 2.2 -s 41 0.3 0.2 3.1 -t \
+        bass +3 250 equalizer 3000 1.2q 3 lowpass 8500 \
+        compand 0.005,0.12 6:-60,-60,-30,-18,-10,-8,0,-6 -4 -90 0.01 \
         fade q 0.004 reverse fade q 0.02 reverse \
-        gain -n -6 pad 0 0.15 reverb 25 50 35 tempo -s 1.05
+        gain -n -6 pad 0 0.15 reverb 22 50 30 tempo -s 1.05
     finish "${cue}_v" "$cue" 0.06
 }
 
@@ -419,6 +425,35 @@ finish arrowHitFence arrowHitFence 0.08
 # report and checks
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# the mix: every cue brought to its kind's loudness
+# ---------------------------------------------------------------------------
+
+# Loudness is the RMS level of a cue's first 250 ms (its attack and body), in dBFS. Shots and
+# blasts are the loudest, voices sit just under them (speech carries in its own band, so they
+# stay clear over the shots), impacts and reloads well below, the interface quietest.
+# tests/app/sound_levels.sh checks these same ranges (target ±2 dB).
+kind_target() {
+    case "$1" in
+        pistol|shotgun|smg|m4|grenadeLuncher|mp50|arrow|arrow1|arrow2) echo -16 ;;   # shot
+        barrelExplosion|hitGrenade|hitBarrel|xCollision|glass) echo -16 ;;           # blast
+        dominating|crazy|rampage|headShot|d[0-9]|d1[0-3]) echo -18 ;;                # voice
+        ding|ding2|powerUp) echo -27 ;;                                              # interface
+        *) echo -24 ;;                                                               # impact
+    esac
+}
+
+# level CUE   brings the cue to its target; a limiter keeps the peaks below full scale
+level() {
+    local f="$OUT/$1.wav" target rms
+    target=$(kind_target "$1")
+    rms=$(sox "$f" -n trim 0 0.25 stats 2>&1 | awk '/^RMS lev dB/{print $4}')
+    "${SOX[@]}" "$f" "$T/level.wav" gain -l "$(awk -v t="$target" -v r="$rms" 'BEGIN{print t - r}')"
+    # a limited transient can lose a little: one more pass lands it on the target
+    rms=$(sox "$T/level.wav" -n trim 0 0.25 stats 2>&1 | awk '/^RMS lev dB/{print $4}')
+    "${SOX[@]}" "$T/level.wav" -e signed-integer -b 16 "$f" gain -l "$(awk -v t="$target" -v r="$rms" 'BEGIN{print t - r}')"
+}
+
 CUES=(pistol shotgun smg m4 grenadeLuncher mp50 arrow arrow1 arrow2
       shotgunReload grenadeLuncherReload fence gunCollision
       xCollision barrelExplosion glass
@@ -426,6 +461,8 @@ CUES=(pistol shotgun smg m4 grenadeLuncher mp50 arrow arrow1 arrow2
       d0 d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13
       ding ding2 powerUp
       hit0 hit1 hit2 hit3 hit4 hit5 hitGrenade hitFence hitBarrel arrowHit arrowHitFence)
+
+for c in "${CUES[@]}"; do [ -f "$OUT/$c.wav" ] && level "$c"; done
 
 fail=0
 total=0

@@ -173,11 +173,15 @@ std::optional<Vec2> ControlCentre(platform::World& world, const char* name) {
 }
 
 Autoplay::Autoplay(AutoplayOptions options, FILE* out)
-    : options_(options), out_(out), tracker_(options.levelFrameCap, [this](const LevelRecord& r) {
-        if (!out_) return;
-        std::fputs((FormatRecord(r) + "\n").c_str(), out_);
-        std::fflush(out_);
-      }) {}
+    : options_(options),
+      out_(out),
+      tracker_(options.levelFrameCap,
+               [this](const LevelRecord& r) {
+                 if (!out_) return;
+                 std::fputs((FormatRecord(r) + "\n").c_str(), out_);
+                 std::fflush(out_);
+               }),
+      human_(options.human) {}
 
 bool Autoplay::finished() const { return int(tracker_.records().size()) >= options_.levels; }
 
@@ -213,6 +217,7 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
     waitFrames_ = 0;
     settleZ_ = SettleZ(world, options_.wantedMultiplier);
     rivalShots_.clear();
+    human_.Reset();
   }
   if (tracker_.levelOver() && phase_ != Phase::EndScreen) {
     phase_ = Phase::EndScreen;
@@ -242,8 +247,10 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
       // up waits for its reload.
       if (tracker_.capped()) break;
       if (++waitFrames_ >= options_.endScreenFrames) {
-        if (TapControl(world, content::names::kWinContinue.data()) ||
-            TapControl(world, content::names::kLoseRetry.data()))
+        // A gun that falls after a win brings the lose screen over the win screen: its retry is
+        // the control on top then.
+        if (TapControl(world, content::names::kLoseRetry.data()) ||
+            TapControl(world, content::names::kWinContinue.data()))
           waitFrames_ = 0;
       }
       break;
@@ -263,6 +270,15 @@ void Autoplay::Play(platform::World& world) {
   const float height = body.position().y;
   // Real time: in slow motion game time crawls, and the gun still needs its presses.
   const double now = world.time().realTime;
+  if (options_.profile == BotProfile::Human) {
+    if (!human_.Frame(world, now)) return;
+    if (const auto spot = FreeScreenPoint(world)) {
+      PressAt(world, *spot);
+      lastPress_ = now;
+      ++totalPresses_;
+    }
+    return;
+  }
 
   bool press = false;
   bool flyOn = false;  // a press now would end the level on a block the bot wants to pass

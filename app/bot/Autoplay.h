@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/HumanBot.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -78,6 +79,10 @@ class LevelTracker {
   int presses_ = 0;
 };
 
+/// How the bot plays: "exact" reads the game's state (the barrel's true direction, ray casts);
+/// "human" plays from the picture only, as HumanPlayer describes.
+enum class BotProfile { Exact, Human };
+
 struct AutoplayOptions {
   /// Levels to play (a retry after a loss counts as a level); the run ends after the last record.
   int levels = 1;
@@ -90,6 +95,9 @@ struct AutoplayOptions {
   /// The bot flies over blocks worth less than this and shoots the first one worth as much, unless
   /// the gun gets low, passes that block, or half the level's frames are gone. 2 takes the first.
   int wantedMultiplier = 100;
+  BotProfile profile = BotProfile::Exact;
+  /// The human profile's reaction, misjudgment and press rate.
+  HumanProfile human;
 };
 
 /// The bot. Before each frame it decides the pointer events of that frame and feeds them to
@@ -112,6 +120,8 @@ class Autoplay {
   const std::vector<LevelRecord>& records() const { return tracker_.records(); }
   /// Presses during play, all levels.
   int presses() const { return totalPresses_; }
+  /// With the human profile: the looks at the screen it keeps (the latest last).
+  const std::deque<ScreenLook>& humanLooks() const { return human_.looks(); }
 
  private:
   enum class Phase { Menu, Play, EndScreen };
@@ -134,6 +144,7 @@ class Autoplay {
   std::vector<std::pair<platform::Handle<platform::GameObject>, int>> rivalShots_;
   int waitFrames_ = 0;
   int totalPresses_ = 0;
+  HumanPlayer human_;
 };
 
 /// Adds `bot` to the hooks of `run` (hooks already there run first); the run stops after the bot's

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "content/audio/SoundCues.h"
 #include "content/guns/GunHover.h"
 #include "content/guns/GunMeshes.h"
 #include "gun/GunController.h"
@@ -118,6 +119,29 @@ const platform::ControllerPtr& KickController() {
   return controller;
 }
 
+// The aim guide: a faint light beam from the muzzle along the barrel, so the barrel's direction
+// reads at a glance while the gun turns (and where a shot would go). Drawn only; no collider.
+constexpr float kAimGuideLength = 1.8f;
+void AddAimGuide(GameObject& muzzle) {
+  static const auto beam = [] {
+    platform::MeshBuilder mb;
+    mb.Add(platform::primitives::Box({1, 1, 1}), Vec3(0, 0, 0.5f), platform::IdentityQuat(), Vec3(0.045f, 0.045f, 1),
+           platform::colors::kWhite);
+    return mb.Build("aimGuide");
+  }();
+  static const platform::MaterialPtr glow = [] {
+    auto m = platform::Material::Make("AimGuide", platform::Color(1.0f, 0.93f, 0.55f, 0.7f));
+    m->emissive = Rgb(0xffd040);
+    m->transparent = true;
+    return m;
+  }();
+  GameObject& guide = muzzle.world().CreateObject("AimGuide", &muzzle);
+  guide.SetLayer(kGunLayer);
+  guide.transform().SetLocalScale(Vec3(1, 1, kAimGuideLength));
+  auto& r = guide.AddComponent<platform::MeshRenderer>(beam, glow);
+  r.castShadows = false;
+}
+
 void BuildGun(GameObject& root, int model) {
   const GunLook& look = GunLookOf(model);
   SeparateProjectilesFromGun();
@@ -151,6 +175,7 @@ void BuildGun(GameObject& root, int model) {
   muzzle.SetLayer(kGunLayer);
   muzzle.transform().SetLocalPosition(look.muzzle);
   gun.ShootPoint = &muzzle;
+  AddAimGuide(muzzle);
   root.AddComponent<platform::Animator>(KickController());
   if (model <= kLastBulletModel) gun.GunSmoke = &AddGunSmoke(muzzle, look.accent);
 }
@@ -231,7 +256,12 @@ void BuildArrow(GameObject& root) {
   auto& col = root.AddComponent<platform::CapsuleCollider>(Vec3(0), kArrowRadius, kArrowLength, 2);
   col.SetTrigger(true);
   root.AddComponent<platform::MeshRenderer>(mesh).SetMaterials(ArrowMaterials());
-  root.AddComponent<platform::AudioSource>().spatialBlend = 0.6f;
+  // The arrow's own source plays its clip when the arrow bursts a barrel: the same burst a
+  // bullet plays.
+  static const platform::AudioClipPtr burst = LoadSoundClip("hitBarrel");
+  auto& source = root.AddComponent<platform::AudioSource>();
+  source.spatialBlend = 0.6f;
+  source.clip = burst;
   auto& controller = root.AddComponent<ArrowController>();
   if (auto& fill = Fill().arrow) fill(controller);
 }

@@ -74,6 +74,11 @@ struct Piece {
 constexpr Piece Floor(float z0, float z1, float top = 0, float x0 = -3, float x1 = 3) {
   return {Kind::Floor, {(x0 + x1) / 2, top - 0.5f, (z0 + z1) / 2}, {x1 - x0, 1.0f, z1 - z0}};
 }
+// A raised concrete stop across the course from z0 to z1, `height` above the floor top 0; untagged
+// (no wall hop, which keeps the gun's speed along the course and would carry it over).
+constexpr Piece Kerb(float z0, float z1, float height, float x0 = -3.5f, float x1 = 3.5f) {
+  return {Kind::Floor, {(x0 + x1) / 2, (height - 1) / 2, (z0 + z1) / 2}, {x1 - x0, height + 1, z1 - z0}};
+}
 constexpr Piece Wall(float x, float z, float width, float height = 1.4f, float depth = 0.4f, float base = 0) {
   return {Kind::Wall, {x, base + height / 2, z}, {width, height, depth}};
 }
@@ -305,7 +310,10 @@ std::shared_ptr<platform::Mesh> CloudMesh(int kind) {
 
 const Prefab& StartBasePrefab() {
   static const Prefab p{"StartBase", [](GameObject& root) {
-                          BuildPieces(root, {Floor(-4, 4, 0, -3.5f, 3.5f),
+                          // The opening recoil may throw the gun up to about 6 units back (its
+                          // barrel pointing forward at the tap); the floor runs 10 back and ends
+                          // in a kerb, so the tap alone never drops it off the back.
+                          BuildPieces(root, {Floor(-10, 4, 0, -3.5f, 3.5f), Kerb(-10.6f, -10, 0.8f),
                                              Prop(-2.6f, -2.6f, {0.8f, 0.6f, 0.8f})});
                         }};
   return p;

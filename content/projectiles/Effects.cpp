@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/camera/GunView.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -94,6 +95,7 @@ Emitter MuzzleSmoke(const MuzzleLook& m) {
 Prefab MuzzlePrefab(std::string name, MuzzleLook look) {
   return Prefab{std::move(name), [look](GameObject& root) {
                   AddEmitter(root, MuzzleFlame(look));
+                  root.AddComponent<ShakeOnSpawn>().strength = 0.16f * look.scale;
                   auto& smoke = root.world().CreateObject("Smoke", &root);
                   AddEmitter(smoke, MuzzleSmoke(look));
                 }};
@@ -147,6 +149,7 @@ const Prefab& HitSparksPrefab() {
 
 const Prefab& HitGrenadePrefab() {
   static const Prefab p{"HitGrenade", [](GameObject& root) {
+                          root.AddComponent<ShakeOnSpawn>().strength = 0.6f;
                           AddEmitter(root, {"Flash", 1.2f, 30, EmitShape::Sphere, 0.2f, 0, {0.12f, 0.3f}, {2, 6},
                                             {0.35f, 0.7f}, Rgb(0xfff6c0), Rgb(0xff7a1a), 0, 5, true, {1, 0.2f},
                                             kFlashFade});
@@ -175,6 +178,7 @@ const Prefab& BloodPrefab() {
 
 const Prefab& BarrelExplosionPrefab() {
   static const Prefab p{"BarrelExplosion", [](GameObject& root) {
+                          root.AddComponent<ShakeOnSpawn>().strength = 1.0f;
                           AddEmitter(root, {"Flash", 2.5f, 40, EmitShape::Sphere, 0.35f, 0, {0.15f, 0.35f},
                                             {4, 9}, {0.7f, 1.4f}, Rgb(0xffffe0), Rgb(0xffc040), 0, 6, true,
                                             {1, 0.3f}, kFlashFade});

@@ -29,6 +29,7 @@ const platform::Prefab& KillScorePrefab();
 /// Names of the controls under the root (harnesses tap them; each is unique in the tree).
 namespace names {
 inline constexpr std::string_view kStartButton = "StartButton";
+inline constexpr std::string_view kProgressBar = "ProgressBar";
 inline constexpr std::string_view kShopButton = "ShopButton";
 inline constexpr std::string_view kShopClose = "ShopClose";
 inline constexpr std::string_view kSettingsButton = "SettingsButton";

@@ -1,17 +1,23 @@
 // The interface: the canvas with UIManager; the top bar (level, coins), start screen, in-game
 // overlay, win and lose screens, shop with its ten cells and three upgrades, the settings panel,
 // the four announcement banners and the reward pop-up template.
+#include <algorithm>
 #include <array>
 #include <memory>
 
+#include "content/level/Course.h"
+#include "content/ui/Celebration.h"
 #include "content/ui/GunDrawings.h"
 #include "content/ui/Ui.h"
 #include "content/ui/UiKit.h"
 #include "game/GameManager.h"
+#include "gun/GunController.h"
 #include "gun/GunModels.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 #include "ui/SuffixFormat.h"
 #include "ui/UIManager.h"
 
@@ -28,6 +34,11 @@ using platform::Vec3;
 using platform::Vec4;
 
 namespace {
+
+// The progress bar runs from the gun's spawn to the front of the multiplier blocks.
+constexpr float kProgressStartZ = 1.0f;
+constexpr float kProgressEndZ = kCourseEndZ + kCourseEndRunUp;
+constexpr float kProgressRadius = 13;
 
 // ---- motion ------------------------------------------------------------------------------------
 
@@ -100,7 +111,8 @@ platform::ClipPtr Spin(float seconds) {
 }
 
 // A banner flies in from the left with a pop, holds, and flies out to the right.
-constexpr float kBannerAway = 1500;
+// Beyond the edge of the widest canvas (a 21:9 landscape screen is about 4600 reference px wide).
+constexpr float kBannerAway = 3000;
 platform::ControllerPtr BannerController() {
   auto run = NewClip("BannerRun");
   run->Key("", AnimProperty::LocalPosition, 0, Vec3(-kBannerAway, 0, 0));
@@ -110,8 +122,12 @@ platform::ControllerPtr BannerController() {
   run->Key("", AnimProperty::LocalScale, 0, Vec3(0.7f, 0.7f, 1));
   run->Key("", AnimProperty::LocalScale, 0.22f, Vec3(1.18f, 1.18f, 1), Ease::OutQuad);
   run->Key("", AnimProperty::LocalScale, 0.4f, Vec3(1, 1, 1), Ease::OutBack);
+  run->Key("", AnimProperty::LocalScale, 1.39f, Vec3(1, 1, 1));
+  run->Key("", AnimProperty::LocalScale, 1.4f, Vec3(0, 0, 1));
+  // Parked out of sight on any screen: far off to the side and shrunk to nothing.
   auto idle = NewClip("BannerAway");
   idle->Key("", AnimProperty::LocalPosition, 0, Vec3(-kBannerAway, 0, 0));
+  idle->Key("", AnimProperty::LocalScale, 0, Vec3(0, 0, 1));
   return AnimatorController::Triggered({{"run", run, "Idle"}}, idle);
 }
 
@@ -163,18 +179,38 @@ platform::Image& Icon(GameObject& parent, std::string name, Vec2 anchor, Vec2 po
 
 // ---- parts of the interface --------------------------------------------------------------------
 
+// The coin counter at the top right: a pill, the coin and the total. Returns the total's text.
+platform::Text& CoinPanel(GameObject& parent, const char* name, Color back) {
+  GameObject& coins = Node(parent, name, {1, 1}, {-28, -34}, {340, 104});
+  platform::Sprite pill = platform::Sprite::Circle("CoinPill");
+  pill.borderWidth = 5;
+  pill.borderColor = Rgb(0xffc533, 0.9f);
+  AddImage(coins, pill, back);
+  Icon(coins, "CoinIcon", {0, 0.5f}, {54, 0}, 88, CoinSprite());
+  GameObject& coinText = Node(coins, "CoinText", {1, 0.5f}, {-30, 0}, {220, 96});
+  return AddText(coinText, "0", 66, kWhite, TextAnchor::MiddleRight);
+}
+
+// The top layer: coins flying to the counter, its lit copy counting up, confetti.
+void BuildCelebration(GameObject& root, UIManager& m) {
+  GameObject& layer = Fill(root, "Celebration");
+  auto& c = layer.AddComponent<Celebration>();
+  c.winMenu = m.WinMenu;
+  c.from = root.FindChild("TotalIcon");
+  if (GameObject* panel = root.FindChild("CoinPanel")) c.to = panel->FindChild("CoinIcon");
+  platform::Text& lit = CoinPanel(layer, "CoinCounterLit", Rgb(0x0d1330, 1.0f));
+  GameObject& counter = *root.FindChild("CoinCounterLit");
+  counter.GetComponent<platform::UIRect>()->pivot = Vec2(0.5f, 0.5f);
+  counter.GetComponent<platform::UIRect>()->anchoredPosition += Vec2(-170, -52);
+  c.counter = &counter;
+  c.counterText = &lit;
+}
+
 void BuildTopBar(GameObject& root, UIManager& m) {
   GameObject& level = Node(root, "LevelText", {0.5f, 1}, {0, -140}, {760, 130});
   m.LevelText = &AddText(level, "Level 1", 104, kWhite);
 
-  GameObject& coins = Node(root, "CoinPanel", {1, 1}, {-28, -34}, {340, 104});
-  platform::Sprite pill = platform::Sprite::Circle("CoinPill");
-  pill.borderWidth = 5;
-  pill.borderColor = Rgb(0xffc533, 0.9f);
-  AddImage(coins, pill, Rgb(0x0d1330, 0.6f));
-  Icon(coins, "CoinIcon", {0, 0.5f}, {54, 0}, 88, CoinSprite());
-  GameObject& coinText = Node(coins, "CoinText", {1, 0.5f}, {-30, 0}, {220, 96});
-  m.CoinText = &AddText(coinText, "0", 66, kWhite, TextAnchor::MiddleRight);
+  m.CoinText = &CoinPanel(root, "CoinPanel", Rgb(0x0d1330, 0.6f));
 }
 
 void BuildSettings(GameObject& start, GameManager& game, UIManager& m) {
@@ -184,12 +220,13 @@ void BuildSettings(GameObject& start, GameManager& game, UIManager& m) {
   Icon(button, "Gear", {0.5f, 0.5f}, {0, 0}, 150, GearSprite());
 
   // The panel pops out of the gear button: it grows from its bottom edge.
-  GameObject& panel = Node(start, "SettingsPanel", {1, 0}, {-161, 330}, {230, 420}, Vec2(0.5f, 0));
+  // Short enough that its pop (which overshoots) stays clear of the pulsing start button.
+  GameObject& panel = Node(start, "SettingsPanel", {1, 0}, {-161, 318}, {210, 380}, Vec2(0.5f, 0));
   AddImage(panel, Panel(48, 6, kPanelEdge, 0.1f), Rgb(0x22305a, 0.96f), true);
-  GameObject& sound = Node(panel, std::string(names::kSoundSwitch), {0.5f, 1}, {0, -26}, {170, 170});
+  GameObject& sound = Node(panel, std::string(names::kSoundSwitch), {0.5f, 1}, {0, -22}, {150, 150});
   m.SoundBTN = &AddImage(sound, SoundOnSprite(), kWhite, true);
   AddButton(sound, Call(game, &GameManager::SoundController));
-  GameObject& vibrate = Node(panel, std::string(names::kVibrateSwitch), {0.5f, 1}, {0, -222}, {170, 170});
+  GameObject& vibrate = Node(panel, std::string(names::kVibrateSwitch), {0.5f, 1}, {0, -204}, {150, 150});
   m.VibrateBTN = &AddImage(vibrate, VibrateOnSprite(), kWhite, true);
   AddButton(vibrate, Call(game, &GameManager::VibrateController));
   AddAnimator(panel, TwoWayController("on", "off", Pose("SettingsHidden", AnimProperty::LocalScale, {0, 0, 1}),
@@ -206,7 +243,7 @@ void BuildStartMenu(GameObject& root, GameManager& game, UIManager& m) {
   GameObject& start = Fill(root, "StartMenu");
   m.StartMenu = &start;
 
-  GameObject& go = PillButton(start, std::string(names::kStartButton), {0.5f, 0}, {0, 830}, {840, 210}, "TAP TO START",
+  GameObject& go = PillButton(start, std::string(names::kStartButton), {0.5f, 0}, {0, 880}, {840, 210}, "TAP TO START",
                               86, kGreen, kGreenDark, Call(game, &GameManager::StartGameSetter));
   AddAnimator(go, AnimatorController::Single(Pulse(0.06f, 1.1f)));
 
@@ -219,9 +256,44 @@ void BuildStartMenu(GameObject& root, GameManager& game, UIManager& m) {
   BuildSettings(start, game, m);
 }
 
+/// The level's progress bar: the gun's way from the start base to the multiplier blocks.
+class LevelProgressBar : public platform::Behaviour {
+ public:
+  platform::Handle<platform::GameObject> fill;
+  float fullWidth = 0;
+  void Update() override {
+    platform::GameObject* f = fill.get();
+    if (!f) return;
+    // The gun is looked up again only when it changes (the shop swaps it, a reload makes a new one).
+    if (!gun_) gun_ = world().FindObjectOfType<GunController>();
+    float share = 0;
+    if (const GunController* gun = gun_.get())
+      share = std::clamp((gun->transform().position().z - kProgressStartZ) / (kProgressEndZ - kProgressStartZ), 0.0f, 1.0f);
+    // Never back: a gun knocked backwards keeps the best it reached this level.
+    best_ = std::max(best_, share);
+    f->GetComponent<platform::UIRect>()->sizeDelta.x = std::max(fullWidth * best_, 2 * kProgressRadius);
+  }
+
+ private:
+  platform::Handle<GunController> gun_;
+  float best_ = 0;
+};
+
+void BuildProgressBar(GameObject& inGame) {
+  GameObject& bar = Node(inGame, std::string(names::kProgressBar), {0.5f, 1}, {0, -290}, {620, 40});
+  AddImage(bar, Panel(20, 5, kInk, 0.1f), Rgb(0x2a3358, 0.75f));
+  constexpr float inset = 7;
+  GameObject& fill = Node(bar, "Fill", {0, 0.5f}, {inset, 0}, {0, 40 - 2 * inset}, Vec2(0, 0.5f));
+  AddImage(fill, Panel(kProgressRadius, 0, kGold, 0.25f), kGold);
+  auto& p = bar.AddComponent<LevelProgressBar>();
+  p.fill = &fill;
+  p.fullWidth = 620 - 2 * inset;
+}
+
 void BuildInGameMenu(GameObject& root, UIManager& m) {
   GameObject& inGame = Fill(root, "InGameMenu");
   m.InGameMenu = &inGame;
+  BuildProgressBar(inGame);
   GameObject& hint = Node(inGame, "Hint", {0.5f, 0}, {0, 300}, {960, 120}, Vec2(0.5f, 0.5f));
   AddText(hint, "TAP TO SHOOT!", 76, kWhite);
   auto fade = NewClip("HintFade");
@@ -271,7 +343,7 @@ void BuildCell(GameObject& shop, GameManager& game, UIManager& m, int model) {
   AddImage(cell, Panel(28, 4, Rgb(0xb9c6da), 0.16f), Rgb(0xe9eef6), true);
   AddButton(cell, Call(game, spec.selectOrBuy));
 
-  BuildGunDrawing(Node(cell, "Picture", {0.5f, 0.5f}, {-28, -4}, {330, 118}, Vec2(0.5f, 0.5f)), model, {330, 118});
+  BuildGunDrawing(Node(cell, "Picture", {0.5f, 0.5f}, {-28, -12}, {330, 104}, Vec2(0.5f, 0.5f)), model, {330, 104});
   GameObject& over = Fill(cell, "Over");
   m.*spec.overlay = &AddImage(over, CellLockSprite(), kWhite);
   AddText(Node(cell, "Name", {0, 1}, {22, -10}, {360, 46}), spec.label, 30, kInk, TextAnchor::MiddleLeft, 0);
@@ -396,7 +468,7 @@ void BuildWinMenu(GameObject& root, GameManager& game, UIManager& m) {
 
   GameObject& panel = Node(win, "Panel", {0.5f, 0.5f}, {0, 120}, {900, 780}, Vec2(0.5f, 0.5f));
   AddImage(panel, Panel(56, 8, kPanelEdge, 0.1f), kPanel);
-  m.WinMenuScoreText = &WinRow(panel, "Kills", 250, "KILLS", Rgb(0x9fb4e6), 92, kWhite, &CoinSprite(), nullptr);
+  m.WinMenuScoreText = &WinRow(panel, "Kills", 250, "COINS", Rgb(0x9fb4e6), 92, kWhite, &CoinSprite(), nullptr);
   m.WinMenuXScoreText = &WinRow(panel, "Multiplier", 90, "BONUS", Rgb(0x9fb4e6), 100, kOrange, nullptr, "x");
   AddImage(Node(panel, "Divider", {0.5f, 0.5f}, {0, -30}, {780, 6}, Vec2(0.5f, 0.5f)), platform::Sprite::Circle("Line"),
            Rgb(0xffffff, 0.25f));
@@ -488,6 +560,7 @@ platform::GameObject& BuildUi(platform::World& world, GameManager& game) {
   BuildTopBar(root, m);
   BuildWinMenu(root, game, m);
   BuildLoseMenu(root, game, m);
+  BuildCelebration(root, m);
 
   game.UI = &root;
   game.KillScore = &KillScorePrefab();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A wrong option (or a missing or bad value) prints the usage to stderr and exits 2.
 source "$(dirname "$0")/common.bash"
-for args in "--bogus" "--frames" "--frames abc" "--size 12" "--headless=yes" "extra"; do
+for args in "--bogus" "--frames" "--frames abc" "--size 12" "--headless=yes" "extra" "--bot" "--bot robot"; do
   set +e
   # shellcheck disable=SC2086
   "$BIN" $args >"$WORK/out" 2>"$WORK/err"
