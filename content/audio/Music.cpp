@@ -6,12 +6,13 @@
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/GameData.h"
 
 namespace trubelix::content {
 
 platform::AudioClipPtr LoadMusicClip() {
   // Loaded once: every level load builds the scene again, and only the first registry plays it.
-  static const platform::AudioClipPtr clip = platform::AudioClip::Load(std::string(TRUBELIX_ASSET_DIR) + "/music/music.wav");
+  static const platform::AudioClipPtr clip = platform::AudioClip::Load(platform::GameDataFile("music/music.wav").string());
   return clip;
 }
 
