@@ -29,6 +29,7 @@ struct AppOptions {
   int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
   std::string recordPath;   // write the seed and every pointer event by frame
   std::string replayPath;   // play a recorded run back
+  bool stats = false;       // print frame-time percentiles at exit
 };
 
 /// One row of the option table. `apply` gets the value (empty for flags) and returns an error text,
