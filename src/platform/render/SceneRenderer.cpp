@@ -245,7 +245,8 @@ struct DrawItem {
   bool castShadows;
   bool receiveShadows;
   float distance;
-  uint64_t id;  // the renderer and its part: the same from frame to frame
+  float nearest;  // from the camera to the closest point of the bounds
+  uint64_t id;    // the renderer and its part: the same from frame to frame
 };
 
 enum class TransparentKind { Mesh, Label, Particles };
@@ -481,13 +482,14 @@ void SceneRenderer::Render(int width, int height) {
     if (mesh.indices.empty()) return;
     const Bounds wb = mesh.bounds().Transformed(model);
     const float dist = glm::length(wb.center() - camPos);
+    const float nearest = glm::length(glm::clamp(camPos, wb.min, wb.max) - camPos);
     for (size_t s = firstSlot; s < firstSlot + slotCount; ++s) {
       const size_t slot = forcedSlot >= 0 ? size_t(forcedSlot) : s;
       const Material* mat = r.materialAt(slot);
       // Sub-meshes beyond the slots reuse the last slot, as the usual engines do.
       if (!mat && !r.materials().empty() && forcedSlot < 0) mat = r.materials().back().get();
       draws.push_back(DrawItem{&mesh, mesh.subMesh(s), mat ? mat : &DefaultMaterial(), model, wb, r.castShadows,
-                               r.receiveShadows, dist, HashMix(HashMix(reinterpret_cast<uintptr_t>(&r), part), s)});
+                               r.receiveShadows, dist, nearest, HashMix(HashMix(reinterpret_cast<uintptr_t>(&r), part), s)});
     }
   };
   for (MeshRenderer* r : meshRenderers)
@@ -672,7 +674,8 @@ void SceneRenderer::Render(int width, int height) {
   auto drawMesh = [&](const DrawItem& d) {
     GpuMesh* gpu = Upload(*d.mesh);
     glBindVertexArray(gpu->vao);
-    bindMaterial(*d.material, d.receiveShadows);
+    // Wholly beyond the shadow distance (where shadows have faded out): the variant without them.
+    bindMaterial(*d.material, d.receiveShadows && d.nearest < shadowFade.y);
     const Mat3 normalMat = glm::transpose(glm::inverse(Mat3(d.model)));
     glFrontFace(glm::determinant(Mat3(d.model)) < 0 ? GL_CCW : GL_CW);
     glUniformMatrix4fv(L->model, 1, GL_FALSE, glm::value_ptr(d.model));
