@@ -84,29 +84,46 @@ struct Stairs {
   }
 };
 
-TEST_F(ShadowTest, LitStepFrontsHaveNoStripes) {
-  Stairs s;
-  SceneRenderer r(s.world);
-  ASSERT_TRUE(r.Init());
-  s.world.Frame(1.0 / 60);
-  const auto px = Draw(r, "shadow_stairs.png");
-  // Each riser (front face at z = 4, 8, 12) between its bottom and top edge, inset from the edges.
-  for (int step = 1; step < 4; ++step) {
-    const float z = Stairs::kStepZ[step], y0 = Stairs::kStepTop[step - 1], y1 = Stairs::kStepTop[step];
-    float lo = 1e9f, hi = -1e9f, sum = 0;
-    int n = 0;
-    for (float x = -2.5f; x <= 2.5f; x += 0.05f)
-      for (float y = y0 + 0.08f; y <= y1 - 0.08f; y += 0.02f) {
-        const Vec3 p = s.camera->WorldToScreenPoint({x, y, z - 0.001f}, Vec2(kW, kH));
-        if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= kW || p.y >= kH) continue;
-        const float l = Luma(px, int(p.x), int(p.y));
-        lo = std::min(lo, l);
-        hi = std::max(hi, l);
-        sum += l;
-        ++n;
-      }
-    ASSERT_GT(n, 50) << "riser " << step << " is in view";
-    EXPECT_LT(hi - lo, 12.0f) << "riser " << step << ": luma " << lo << ".." << hi << ", mean " << sum / n;
+// Nothing shades the risers and treads of the staircase from this sun (it shines from behind the
+// camera), so with shadows on every pixel of them must look as it does with shadows off: acne shows
+// as stripes (or a flat grey) on the lit faces. Suns from several heights and sides, the grazing
+// ones included, at the default bias.
+TEST_F(ShadowTest, LitStepsHaveNoAcne) {
+  for (Vec3 sunEuler : {Vec3(52, -35, 0), Vec3(30, 0, 0), Vec3(20, -40, 0), Vec3(35, 40, 0), Vec3(70, 20, 0)}) {
+    SCOPED_TRACE("sun " + std::to_string(int(sunEuler.x)) + " " + std::to_string(int(sunEuler.y)));
+    Stairs s(sunEuler, 1.0f);
+    SceneRenderer r(s.world);
+    ASSERT_TRUE(r.Init());
+    s.world.Frame(1.0 / 60);
+    const auto shadowed = Draw(r, sunEuler.x == 52 ? "shadow_stairs.png" : nullptr);
+    s.world.ForEachObject([](GameObject& o) {
+      if (auto* l = o.GetComponent<Light>()) l->shadows = false;
+    });
+    const auto plain = Draw(r);
+    auto worst = [&](auto point, float u0, float u1, float v0, float v1) {
+      float diff = 0;
+      int n = 0;
+      for (float u = u0; u <= u1; u += 0.05f)
+        for (float v = v0; v <= v1; v += 0.02f) {
+          const Vec3 p = s.camera->WorldToScreenPoint(point(u, v), Vec2(kW, kH));
+          if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= kW || p.y >= kH) continue;
+          diff = std::max(diff, std::abs(Luma(shadowed, int(p.x), int(p.y)) - Luma(plain, int(p.x), int(p.y))));
+          ++n;
+        }
+      EXPECT_GT(n, 50) << "the face is in view";
+      return diff;
+    };
+    for (int step = 0; step < 4; ++step) {
+      const float top = Stairs::kStepTop[step], z0 = Stairs::kStepZ[step], z1 = Stairs::kStepZ[step + 1];
+      const float tread = worst([&](float x, float z) { return Vec3(x, top + 0.001f, z); }, -2.6f, 2.6f, z0 + 0.15f,
+                                z1 - 0.15f);
+      EXPECT_LT(tread, 8.0f) << "tread " << step;
+      if (step == 0) continue;
+      const float bottom = Stairs::kStepTop[step - 1];
+      const float riser = worst([&](float x, float y) { return Vec3(x, y, z0 - 0.001f); }, -2.6f, 2.6f,
+                                bottom + 0.06f, top - 0.06f);
+      EXPECT_LT(riser, 8.0f) << "riser " << step;
+    }
   }
 }
 
