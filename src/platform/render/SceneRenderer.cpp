@@ -411,6 +411,7 @@ void SceneRenderer::RenderClearOnly(int width, int height) {
 }
 
 void SceneRenderer::Finish() const { glFinish(); }
+void SceneRenderer::Flush() const { glFlush(); }
 
 bool SceneRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
   if (width <= 0 || height <= 0) return false;

@@ -22,8 +22,8 @@ struct FrameTimeSummary {
 FrameTimeSummary SummariseFrameTimes(std::vector<float> samples, double budgetMs);
 
 /// Collects, per frame, the frame time (from the start of the frame's work — events, logic,
-/// physics, rendering — to the return of the buffer swap, so the pacing sleep is left out) and the
-/// interval from the previous frame's start (what the display sees). A frame is over budget when
+/// physics, presenting the previous picture, rendering — to its end, so the pacing sleep is left
+/// out) and the interval from the previous frame's start (what the display sees). A frame is over budget when
 /// its frame time exceeds one refresh period: it cannot have been shown at the display's rate.
 class FrameStats {
  public:

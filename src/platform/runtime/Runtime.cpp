@@ -97,11 +97,22 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     world.PostApplicationPause(on);
   };
   bool capture = false;  // read the pixels back: the last frame of a run with a screenshot
+  // A frame is shown at the start of the next frame's drawing: the GL finishes rasterising it
+  // (Mesa's software rasteriser does so in its own threads) while the next frame's events, logic
+  // and physics run, instead of the swap waiting for it. The picture is one frame later.
+  bool pendingSwap = false;
+  auto present = [&] {
+    if (pendingSwap) surface->Swap();
+    pendingSwap = false;
+  };
   world.SetRenderHook([&] {
     if (!rendering) return;
+    present();
     const glm::ivec2 d = surface->drawableSize();
     renderer.Render(d.x, d.y);
     if (capture && renderer.ReadPixels(d.x, d.y, pixels)) shotSize = d;
+    renderer.Flush();
+    pendingSwap = true;
   });
 
   FrameStats stats(surface->refreshRate());
@@ -208,7 +219,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     rendering = !minimized;
     capture = finalFrame && !o.screenshotPath.empty();
     world.Frame(dt);
-    if (rendering) surface->Swap();
+    if (!rendering) present();
     const auto frameEnd = Clock::now();
     stats.Add(std::chrono::duration<double>(frameEnd - frameStart).count(),
               timed ? std::chrono::duration<double>(frameStart - previousStart).count() : -1.0);
@@ -233,6 +244,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     }
     timed = true;
   }
+  present();
   world.SetRenderHook(nullptr);
   if (o.stats) std::fputs(stats.Report().c_str(), stderr);
   if (!SaveScreenshot(o.screenshotPath, shotSize.x, shotSize.y, pixels, error)) return 1;
