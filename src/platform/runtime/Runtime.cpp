@@ -3,13 +3,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,11 +46,6 @@ bool SaveScreenshot(const std::string& path, int w, int h, const std::vector<uin
 
 int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
   world.MakeCurrent();
-  // Mesa's software rasteriser starts a thread per core by default; a frame of this size has too
-  // little work for that many, and on a busy machine they mostly wait for each other. Half the
-  // cores, at most 8, unless the user chose (LP_NUM_THREADS). Hardware drivers ignore it.
-  const unsigned cores = std::thread::hardware_concurrency();
-  setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores / 2, 1u, 8u)).c_str(), 0);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   GlSurfaceOptions so;
