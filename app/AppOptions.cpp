@@ -72,6 +72,8 @@ const std::vector<OptionSpec>& OptionTable() {
          return {};
        }},
       {"--mute", "", "no sound", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::mute, o); }},
+      {"--stats", "", "print frame-time percentiles and frames over budget to standard error at exit (F3 shows them)",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::stats, o); }},
       {"--trace", "PATH", "write a JSON-lines trace of platform events",
        [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::tracePath, o, "--trace", v); }},
       {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",

@@ -38,6 +38,7 @@ struct AppOptions {
   bool humanBot = false;    // with --autoplay: the "human" profile instead of "exact"
   std::string recordPath;   // write the seed and every pointer event by frame
   std::string replayPath;   // play a recorded run back
+  bool stats = false;       // print frame-time percentiles at exit
 };
 
 /// One row of the option table. `apply` gets the value (empty for flags) and returns an error text,

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   run.maxFrames = o.frames;
   run.screenshotPath = o.screenshotPath;
   run.mute = o.mute || o.headless;  // headless: no device, and no recording kept either
+  run.stats = o.stats;
 
   if (!o.replayPath.empty()) {
     // A replay runs headless on its own seeded world; progress is touched only through --prefs.

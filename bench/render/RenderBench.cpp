@@ -1,13 +1,20 @@
 // Frame time of the renderer at 540x960 on the machine's GL (Mesa llvmpipe here): a scene of about
 // 20,000 triangles with sun shadows and 200 live particles, beside a clear-only frame in the same run.
 // Counters: fps, clear_fps, triangles, draw_calls, and ratio_scene_over_clear (scene frame time /
-// clear frame time). The target is >= 120 fps for the scene. Skips when no GL context can be had.
+// clear frame time). The target is >= 150 fps for the scene (>= 60 with LP_NUM_THREADS=4).
+// BM_GameFrame renders the game itself (scene 0, the bot playing) and reports frame-time
+// percentiles. Skips when no GL context can be had.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/bot/Autoplay.h"
+#include "e2e/E2eSupport.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -16,11 +23,20 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/runtime/FrameStats.h"
 #include "platform/runtime/GlSurface.h"
 
 namespace {
 
 using namespace platform;
+
+/// CPU seconds used by the whole process so far, every thread (the GL driver's rasteriser threads
+/// included): the work a frame costs, whatever else the machine runs.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 constexpr int kWidth = 540, kHeight = 960;
 
@@ -137,6 +153,7 @@ void BM_SceneFrame(benchmark::State& state) {
     return;
   }
   double sceneSeconds = 0;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     b.world.Frame(1.0 / 60);
@@ -145,6 +162,7 @@ void BM_SceneFrame(benchmark::State& state) {
     sceneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   const double scene = sceneSeconds / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / double(std::max<int64_t>(1, state.iterations()));
   const RenderStats s = b.renderer.stats();
   const double clear = TimeClearFrames(b, 30);
   state.counters["fps"] = 1.0 / scene;
@@ -157,5 +175,62 @@ void BM_SceneFrame(benchmark::State& state) {
   state.counters["particles"] = double(s.particles);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's own frames: scene 0 played by the bot (a fixed seed) for 10 s of game time, each frame
+// simulated and rendered with the overlays at 540x960, then waited for. Counters: fps and the
+// frame-time percentiles (ms) with the frames over a 60 Hz budget.
+void BM_GameFrame(benchmark::State& state) {
+  std::string error;
+  if (!Surface(&error)) {
+    state.SkipWithError(("no OpenGL context: " + error).c_str());
+    return;
+  }
+  constexpr int kFrames = 600;
+  FrameStats stats;
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<trubelix::e2e::HeadlessGame>(7);
+    game->StopRecording();
+    World& world = game->world();
+    world.pointer().screenSize = Vec2(kWidth, kHeight);
+    SceneRenderer renderer(world);
+    if (!renderer.Init(&error)) {
+      state.SkipWithError(("renderer: " + error).c_str());
+      return;
+    }
+    trubelix::bot::AutoplayOptions o;
+    o.levels = 1000;
+    trubelix::bot::Autoplay bot(o);
+    state.ResumeTiming();
+    const double cpu0 = ProcessCpuSeconds();
+    for (int i = 0; i < kFrames; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      bot.BeforeFrame(world, uint64_t(i));
+      world.Frame(1.0 / 60);
+      bot.AfterFrame(world, uint64_t(i) + 1);
+      renderer.Render(kWidth, kHeight);
+      renderer.Finish();
+      stats.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), -1);
+    }
+    cpu += ProcessCpuSeconds() - cpu0;
+    state.PauseTiming();
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["shadow_draw_calls"] = renderer.stats().shadowDrawCalls;
+    state.counters["triangles"] = double(renderer.stats().triangles);
+    state.counters["culled"] = renderer.stats().culled;
+    game.reset();
+    state.ResumeTiming();
+  }
+  const FrameTimeSummary f = stats.FrameTimes();
+  state.counters["frames"] = double(f.frames);
+  state.counters["cpu_ms"] = f.frames ? cpu * 1000.0 / double(f.frames) : 0;
+  state.counters["p50_ms"] = f.p50;
+  state.counters["p90_ms"] = f.p90;
+  state.counters["p99_ms"] = f.p99;
+  state.counters["max_ms"] = f.max;
+  state.counters["over_budget_pct"] = f.frames ? 100.0 * double(f.overBudget) / double(f.frames) : 0;
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ShadowPass.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/TextLabel.h"
@@ -245,6 +246,8 @@ struct DrawItem {
   bool castShadows;
   bool receiveShadows;
   float distance;
+  float nearest;  // from the camera to the closest point of the bounds
+  uint64_t id;    // the renderer and its part: the same from frame to frame
 };
 
 enum class TransparentKind { Mesh, Label, Particles };
@@ -282,6 +285,9 @@ struct SceneRenderer::Impl {
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint whiteTex = 0;
   int shadowSize = 1536;
+  std::unique_ptr<ShadowCache> shadowCache;
+  bool shadowsWereOn = false;
+  float shadowBiasUsed = -1;
   float vignetteStrength = 0;  // eased strength of the slow-motion look
   std::vector<DrawItem> draws;
   std::vector<SpriteVertex> sprites;
@@ -368,7 +374,10 @@ bool SceneRenderer::Init(std::string* error) {
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
   glBindVertexArray(0);
 
-  m.shadowSize = std::clamp(options_.shadowMapSize, 256, 4096);
+  // The map covers half as much again as the view needs, at the texel size the view needs, so it is
+  // kept while the camera moves (ShadowCache).
+  m.shadowCache = std::make_unique<ShadowCache>(std::clamp(options_.shadowMapSize, 256, 4096), 1.5f);
+  m.shadowSize = m.shadowCache->mapSize();
   glGenTextures(1, &m.shadowTex);
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowSize, m.shadowSize, 0, GL_DEPTH_COMPONENT,
@@ -411,6 +420,7 @@ void SceneRenderer::RenderClearOnly(int width, int height) {
 }
 
 void SceneRenderer::Finish() const { glFinish(); }
+void SceneRenderer::Flush() const { glFlush(); }
 
 bool SceneRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
   if (width <= 0 || height <= 0) return false;
@@ -483,108 +493,117 @@ void SceneRenderer::Render(int width, int height) {
   auto& draws = m.draws;
   draws.clear();
   auto addDraws = [&](const Renderer& r, const Mesh& mesh, const Mat4& model, size_t firstSlot, size_t slotCount,
-                      int forcedSlot) {
+                      int forcedSlot, uint64_t part) {
     if (mesh.indices.empty()) return;
     const Bounds wb = mesh.bounds().Transformed(model);
     const float dist = glm::length(wb.center() - camPos);
+    const float nearest = glm::length(glm::clamp(camPos, wb.min, wb.max) - camPos);
     for (size_t s = firstSlot; s < firstSlot + slotCount; ++s) {
       const size_t slot = forcedSlot >= 0 ? size_t(forcedSlot) : s;
       const Material* mat = r.materialAt(slot);
       // Sub-meshes beyond the slots reuse the last slot, as the usual engines do.
       if (!mat && !r.materials().empty() && forcedSlot < 0) mat = r.materials().back().get();
       draws.push_back(DrawItem{&mesh, mesh.subMesh(s), mat ? mat : &DefaultMaterial(), model, wb, r.castShadows,
-                               r.receiveShadows, dist});
+                               r.receiveShadows, dist, nearest, HashMix(HashMix(reinterpret_cast<uintptr_t>(&r), part), s)});
     }
   };
   for (MeshRenderer* r : meshRenderers)
-    if (r->mesh) addDraws(*r, *r->mesh, r->transform().localToWorld(), 0, r->mesh->subMeshCount(), -1);
-  for (SkinnedMeshRenderer* r : skinned)
+    if (r->mesh) addDraws(*r, *r->mesh, r->transform().localToWorld(), 0, r->mesh->subMeshCount(), -1, 0);
+  for (SkinnedMeshRenderer* r : skinned) {
+    uint64_t index = 0;
     for (const SkinnedPart& part : r->parts()) {
+      ++index;
       GameObject* bone = part.bone.get();
       if (!bone || !part.mesh || !bone->activeInHierarchy()) continue;
-      addDraws(*r, *part.mesh, bone->transform().localToWorld() * part.local, 0, 1, part.materialSlot);
+      addDraws(*r, *part.mesh, bone->transform().localToWorld() * part.local, 0, 1, part.materialSlot, index);
     }
+  }
 
   // ---- shadow map ------------------------------------------------------------------------
+  // The map is kept between frames (ShadowCache): only the region where casters moved, appeared or
+  // went away is cleared and drawn again, so a still scene costs no shadow pass at all.
   Mat4 shadowMatrix(0.0f);
   bool shadowValid = false;
   float shadowTexelWorld = 0;
   Vec2 shadowFade(1e6f, 2e6f);
+  const float biasTexels = sun ? sun->shadowBias : 1.0f;
+  if (shadowsOn != m.shadowsWereOn || biasTexels != m.shadowBiasUsed) m.shadowCache->Invalidate();
+  m.shadowsWereOn = shadowsOn;
+  m.shadowBiasUsed = biasTexels;
   if (shadowsOn) {
     const float shadowDistance = std::min(farClip, sun ? sun->shadowDistance : 60.0f);
     const Mat4 sliceProj = glm::perspectiveLH_NO(std::clamp(fov, 1.0f, 179.0f) * kDeg2Rad, aspect, nearClip,
                                                  std::max(nearClip * 1.01f, shadowDistance));
     const Mat4 invSlice = glm::inverse(sliceProj * view);
-    Vec3 corners[8];
-    Vec3 center(0);
-    for (int i = 0; i < 8; ++i) {
-      Vec4 c = invSlice * Vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
-      corners[i] = Vec3(c) / c.w;
-      center += corners[i] / 8.0f;
-    }
-    // Fit a light-space box around the slice, its size rounded up to whole metres and its centre
-    // snapped to whole texels, so shadows neither swim nor crawl while the camera moves.
+    // The light-space box around the slice of the view that gets shadows.
     const Quat lightRot = LookRotation(sunForward);
     const Quat toLight = glm::inverse(lightRot);
     Vec3 lo(1e30f), hi(-1e30f);
-    for (const Vec3& c : corners) {
-      const Vec3 l = toLight * c;
+    for (int i = 0; i < 8; ++i) {
+      const Vec4 c = invSlice * Vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
+      const Vec3 l = toLight * (Vec3(c) / c.w);
       lo = glm::min(lo, l);
       hi = glm::max(hi, l);
     }
-    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + 0.5f);
-    const float texel = 2 * extent / float(m.shadowSize);
-    Vec3 lc = (lo + hi) * 0.5f;
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    const float depthHalf = (hi.z - lo.z) * 0.5f;
-    center = lightRot * lc;
-    const float back = depthHalf + 100.0f;  // casters up to 100 m towards the sun still cast into it
-    const Mat4 lightView = glm::inverse(glm::translate(Mat4(1.0f), center) * glm::mat4_cast(lightRot));
-    const Mat4 lightProj = glm::orthoLH_NO(-extent, extent, -extent, extent, -back, depthHalf + 1.0f);
-    const Mat4 lightViewProj = lightProj * lightView;
+    ShadowCache& cache = *m.shadowCache;
+    cache.BeginFrame(lightRot, lo, hi);  // casters up to 100 m towards the sun still cast into it
+    const Mat4& lightViewProj = cache.lightViewProj();
     shadowFade = Vec2(shadowDistance * 0.8f, shadowDistance);
-    const Frustum lightFrustum(lightViewProj);
     const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     shadowMatrix = bias * lightViewProj;
-    shadowTexelWorld = texel;
+    shadowTexelWorld = cache.texelWorld();
     shadowValid = true;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-    glViewport(0, 0, m.shadowSize, m.shadowSize);
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    // Casters draw their back faces (front faces culled): closed meshes then keep their lit side
-    // free of acne, and single-sided planes (the ground) cost nothing here, as they cast onto nothing.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    const float biasTexels = sun ? sun->shadowBias : 1.0f;
-    glPolygonOffset(1.5f * biasTexels, 2.0f * biasTexels);
-    glUseProgram(m.depth.id);
-    glUniformMatrix4fv(m.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (const DrawItem& d : draws) {
       if (!d.castShadows || d.material->transparent || d.material->unlit) continue;
-      if (!lightFrustum.Visible(d.bounds)) continue;
-      GpuMesh* gpu = Upload(*d.mesh);
-      glBindVertexArray(gpu->vao);
-      glFrontFace(glm::determinant(Mat3(d.model)) < 0 ? GL_CCW : GL_CW);
-      if (d.material->doubleSided) glDisable(GL_CULL_FACE);
-      glUniformMatrix4fv(m.depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
-      glDrawElements(GL_TRIANGLES, GLsizei(d.range.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(size_t(d.range.firstIndex) * sizeof(uint32_t)));
-      if (d.material->doubleSided) glEnable(GL_CULL_FACE);
-      ++stats_.shadowDrawCalls;
+      uint64_t pose = HashBytes(reinterpret_cast<uintptr_t>(d.mesh), &d.model, sizeof(d.model));
+      pose = HashMix(HashMix(pose, d.mesh->version()), (uint64_t(d.range.firstIndex) << 33) ^
+                                                           (uint64_t(d.range.indexCount) << 1) ^ d.material->doubleSided);
+      cache.AddCaster(d.id, pose, d.bounds);
     }
-    glCullFace(GL_BACK);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
+    const std::vector<ShadowTexelRect>& dirty = cache.EndCasters();
+    if (!dirty.empty()) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+      glViewport(0, 0, m.shadowSize, m.shadowSize);
+      glEnable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glClearDepthf(1.0f);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDisable(GL_BLEND);
+      // Casters draw their back faces (front faces culled): closed meshes then keep their lit side
+      // free of acne, and single-sided planes (the ground) cost nothing here, as they cast onto nothing.
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f * biasTexels, 2.0f * biasTexels);
+      glUseProgram(m.depth.id);
+      glUniformMatrix4fv(m.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      for (size_t k = 0; k < dirty.size(); ++k) {
+        const ShadowTexelRect& rect = dirty[k];
+        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        size_t caster = 0;
+        for (const DrawItem& d : draws) {
+          if (!d.castShadows || d.material->transparent || d.material->unlit) continue;
+          if (!cache.MustDraw(caster++, k)) continue;
+          GpuMesh* gpu = Upload(*d.mesh);
+          glBindVertexArray(gpu->vao);
+          glFrontFace(glm::determinant(Mat3(d.model)) < 0 ? GL_CCW : GL_CW);
+          if (d.material->doubleSided) glDisable(GL_CULL_FACE);
+          glUniformMatrix4fv(m.depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
+          glDrawElements(GL_TRIANGLES, GLsizei(d.range.indexCount), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(size_t(d.range.firstIndex) * sizeof(uint32_t)));
+          if (d.material->doubleSided) glEnable(GL_CULL_FACE);
+          ++stats_.shadowDrawCalls;
+        }
+      }
+      glCullFace(GL_BACK);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
+    }
   }
-
   // ---- main pass: clear and sky ----------------------------------------------------------
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -672,7 +691,8 @@ void SceneRenderer::Render(int width, int height) {
   auto drawMesh = [&](const DrawItem& d) {
     GpuMesh* gpu = Upload(*d.mesh);
     glBindVertexArray(gpu->vao);
-    bindMaterial(*d.material, d.receiveShadows);
+    // Wholly beyond the shadow distance (where shadows have faded out): the variant without them.
+    bindMaterial(*d.material, d.receiveShadows && d.nearest < shadowFade.y);
     const Mat3 normalMat = glm::transpose(glm::inverse(Mat3(d.model)));
     glFrontFace(glm::determinant(Mat3(d.model)) < 0 ? GL_CCW : GL_CW);
     glUniformMatrix4fv(L->model, 1, GL_FALSE, glm::value_ptr(d.model));
@@ -902,3 +922,4 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }
 
 }  // namespace platform
+

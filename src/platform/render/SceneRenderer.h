@@ -48,6 +48,8 @@ class SceneRenderer {
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
   /// Waits until the GL has finished drawing (benchmarks).
   void Finish() const;
+  /// Starts the GL on the commands so far without waiting for them.
+  void Flush() const;
 
   const RenderStats& stats() const { return stats_; }
   /// "OpenGL 4.5 (Core Profile) Mesa ... / llvmpipe ..." of the current context.

@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace platform {
 
@@ -30,6 +33,12 @@ std::unique_ptr<GlSurface> GlSurface::Create(const GlSurfaceOptions& o, bool off
     if (error) *error = std::move(msg);
     return nullptr;
   };
+  // Mesa's software rasteriser starts a thread per core by default; a frame of this size has too
+  // little work for that many, and on a busy machine they mostly wait for each other. Half the
+  // cores, at most 8, unless the user chose (LP_NUM_THREADS); read when the driver loads, so set
+  // before video starts. Hardware drivers ignore it.
+  const unsigned cores = std::thread::hardware_concurrency();
+  setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores / 2, 1u, 8u)).c_str(), 0);
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (offscreen && !videoWasUp) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/runtime/FrameStats.h"
 #include "platform/runtime/GlSurface.h"
 #include "platform/runtime/PointerFeed.h"
+#include "platform/runtime/StatsDisplay.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/Services.h"
 
@@ -92,19 +95,37 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     world.PostApplicationPause(on);
   };
   bool capture = false;  // read the pixels back: the last frame of a run with a screenshot
+  // A frame is shown at the start of the next frame's drawing: the GL finishes rasterising it
+  // (Mesa's software rasteriser does so in its own threads) while the next frame's events, logic
+  // and physics run, instead of the swap waiting for it. The picture is one frame later.
+  bool pendingSwap = false;
+  auto present = [&] {
+    if (pendingSwap) surface->Swap();
+    pendingSwap = false;
+  };
   world.SetRenderHook([&] {
     if (!rendering) return;
+    present();
     const glm::ivec2 d = surface->drawableSize();
     renderer.Render(d.x, d.y);
     if (capture && renderer.ReadPixels(d.x, d.y, pixels)) shotSize = d;
+    renderer.Flush();
+    pendingSwap = true;
   });
+
+  FrameStats stats(surface->refreshRate());
+  StatsDisplay statsDisplay(world);
+  const auto runStart = Clock::now();
 
   uint64_t frames = 0;
   bool quitAsked = false;  // the close button or a stop condition
   bool pauseFrameRun = false;
   auto last = Clock::now();
-  auto frameStart = last;
+  Clock::time_point previousStart{}, deadline{};
+  bool timed = false;  // previousStart and deadline hold a frame's values
   for (;;) {
+    // The frame's work starts here: events, logic, physics, rendering and the swap.
+    const auto frameStart = Clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -148,6 +169,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
           }
           break;
         case SDL_KEYDOWN:
+          if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) statsDisplay.Toggle();
           if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
                                 (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
             surface->SetFullscreen(!surface->fullscreen());
@@ -183,19 +205,24 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     if (minimized && pauseFrameRun && !world.quitRequested()) {
       SDL_WaitEventTimeout(nullptr, 100);
       last = Clock::now();
+      timed = false;  // no interval across the wait
       continue;
     }
 
     const auto now = Clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    frameStart = now;
+    statsDisplay.Update(stats, std::chrono::duration<double>(now - runStart).count());
     const bool finalFrame = world.quitRequested();
     if (o.beforeFrame) o.beforeFrame(world, frames);
     rendering = !minimized;
     capture = finalFrame && !o.screenshotPath.empty();
     world.Frame(dt);
-    if (rendering) surface->Swap();
+    if (!rendering) present();
+    const auto frameEnd = Clock::now();
+    stats.Add(std::chrono::duration<double>(frameEnd - frameStart).count(),
+              timed ? std::chrono::duration<double>(frameStart - previousStart).count() : -1.0);
+    previousStart = frameStart;
     if (minimized) pauseFrameRun = true;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
@@ -203,15 +230,22 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     if (o.shouldStop && o.shouldStop(world)) quitAsked = true;
 
     // Pace at the display's refresh when the swap does not wait (no vsync, or a virtual display).
+    // Frames start on a fixed grid of periods, so neither the sleep's overshoot nor the work
+    // before the next frame adds up; a frame that ran late starts the grid again from now.
     int target = world.services().targetFrameRate;
     if (target <= 0 && o.vsync) target = surface->refreshRate();
     if (target > 0) {
-      const auto period = std::chrono::duration<double>(1.0 / double(target));
-      const auto busy = Clock::now() - frameStart;
-      if (busy < period) std::this_thread::sleep_for(period - busy);
+      const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / double(target)));
+      deadline = timed ? deadline + period : frameStart + period;
+      const auto after = Clock::now();
+      if (deadline < after) deadline = after;
+      else std::this_thread::sleep_until(deadline);
     }
+    timed = true;
   }
+  present();
   world.SetRenderHook(nullptr);
+  if (o.stats) std::fputs(stats.Report().c_str(), stderr);
   FinishServices(world.services());
   if (!SaveScreenshot(o.screenshotPath, shotSize.x, shotSize.y, pixels, error)) return 1;
   return 0;
@@ -252,8 +286,11 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
   gSignalled = false;
   auto oldInt = std::signal(SIGINT, OnSignal);
   auto oldTerm = std::signal(SIGTERM, OnSignal);
+  FrameStats stats;
+  Clock::time_point previousStart{};
   uint64_t frames = 0;
   for (;;) {
+    const auto frameStart = Clock::now();
     if (gSignalled && !world.quitRequested()) world.PostApplicationQuit();
     if (o.maxFrames && frames + 1 >= o.maxFrames && !world.quitRequested()) world.PostApplicationQuit();
     const bool finalFrame = world.quitRequested();
@@ -262,6 +299,9 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
     renderThisFrame = renderer && (o.renderEveryFrame || finalFrame);
     if (o.beforeFrame) o.beforeFrame(world, frames);
     world.Frame(o.frameLength ? o.frameLength(frames) : o.fixedFrameTime);
+    stats.Add(std::chrono::duration<double>(Clock::now() - frameStart).count(),
+              frames ? std::chrono::duration<double>(frameStart - previousStart).count() : -1.0);
+    previousStart = frameStart;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
     if (finalFrame) break;
@@ -270,6 +310,7 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
   std::signal(SIGINT, oldInt);
   std::signal(SIGTERM, oldTerm);
   world.SetRenderHook(nullptr);
+  if (o.stats) std::fputs(stats.Report().c_str(), stderr);
   if (!SaveScreenshot(o.screenshotPath, o.width, o.height, pixels, error)) return 1;
   return 0;
 }

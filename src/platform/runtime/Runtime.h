@@ -31,6 +31,8 @@ struct RuntimeOptions {
   /// No sound: the audio module's Silent backend (desktop default: OpenAL; headless default: the
   /// module's own, Recording).
   bool mute = false;
+  /// Print the frame-time report (FrameStats::Report) to standard error when the run ends.
+  bool stats = false;
 
   // ---- headless ----
   /// Game-loop time per frame (real seconds given to World::Frame).
@@ -53,7 +55,8 @@ struct RuntimeOptions {
 /// Runs the world in a desktop window: real frame times, mouse and touch as the pointer, vsync (or a
 /// limit at the display's refresh), F11 / Alt+Enter for fullscreen; focus loss or minimising posts
 /// OnApplicationPause(true) and returning posts OnApplicationPause(false) (while minimised no frames
-/// run); closing the window posts OnApplicationQuit and runs one more frame. Draws the scene with
+/// run); closing the window posts OnApplicationQuit and runs one more frame. F3 shows or hides the
+/// frame-time panel (StatsDisplay). Draws the scene with
 /// SceneRenderer through World::SetRenderHook. Returns 0, or 1 when no window can be opened (*error
 /// says why; the caller tells the user about --headless).
 int RunDesktop(World& world, const RuntimeOptions& options, std::string* error = nullptr);
