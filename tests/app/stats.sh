@@ -3,7 +3,7 @@
 # interval), in the window under Xvfb and headless; none without the option; the autoplay's JSON
 # lines on standard output stay clean.
 source "$(dirname "$0")/common.bash"
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (apt-get install xvfb xauth)"; exit 77; }
+need xvfb-run
 num='[0-9]+(\.[0-9])?'
 time_re="^frame time: ([0-9]+) frames, p50 ($num) ms, p90 ($num) ms, p99 ($num) ms, max ($num) ms, over budget \(16\.7 ms\) [0-9]+ \($num%\)$"
 interval_re="^frame interval: $num s, $num fps, p50 $num ms, p90 $num ms, p99 $num ms, max $num ms$"
@@ -16,7 +16,8 @@ check_report() {  # file, frames expected
   python3 - "${BASH_REMATCH[2]}" "${BASH_REMATCH[4]}" "${BASH_REMATCH[6]}" "${BASH_REMATCH[8]}" <<'PY' || fail "percentiles out of order: $line"
 import sys
 v = [float(x) for x in sys.argv[1:]]
-sys.exit(0 if v == sorted(v) and v[0] > 0 else 1)
+# A headless frame can take under 0.05 ms: only the slowest one must show.
+sys.exit(0 if v == sorted(v) and v[-1] > 0 else 1)
 PY
   grep -Eq "$interval_re" "$1" || { grep '^frame interval' "$1"; fail "frame-interval line missing or malformed"; }
 }
