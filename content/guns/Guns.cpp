@@ -8,6 +8,7 @@
 
 #include "content/guns/GunHover.h"
 #include "content/guns/GunMeshes.h"
+#include "content/projectiles/ProjectileValues.h"
 #include "gun/GunController.h"
 #include "gun/GunTables.h"
 #include "platform/anim/Animator.h"
@@ -60,11 +61,6 @@ constexpr GunBody kGunBody{0.8f, 0.1f, 0.05f};
 constexpr platform::RigidbodyConstraints kGunConstraints = platform::RigidbodyConstraints::FreezePositionX |
                                                            platform::RigidbodyConstraints::FreezeRotationY |
                                                            platform::RigidbodyConstraints::FreezeRotationZ;
-
-ProjectileFill& Fill() {
-  static ProjectileFill fill;
-  return fill;
-}
 
 void SeparateProjectilesFromGun() {
   platform::Physics::IgnoreLayerCollision(kGunLayer, kProjectileLayer);
@@ -190,7 +186,7 @@ void BuildBullet(GameObject& root) {
   root.AddComponent<platform::MeshRenderer>(mesh, TracerMaterial()).castShadows = false;
   root.AddComponent<platform::AudioSource>().spatialBlend = 0.6f;
   auto& controller = root.AddComponent<BulletController>();
-  if (auto& fill = Fill().bullet) fill(controller);
+  FillBulletValues(controller);
 }
 
 const std::vector<platform::MaterialPtr>& ArrowMaterials() {
@@ -233,12 +229,10 @@ void BuildArrow(GameObject& root) {
   root.AddComponent<platform::MeshRenderer>(mesh).SetMaterials(ArrowMaterials());
   root.AddComponent<platform::AudioSource>().spatialBlend = 0.6f;
   auto& controller = root.AddComponent<ArrowController>();
-  if (auto& fill = Fill().arrow) fill(controller);
+  FillArrowValues(controller);
 }
 
 }  // namespace
-
-void SetProjectileFill(ProjectileFill fill) { Fill() = std::move(fill); }
 
 const Prefab& BulletPrefab() {
   static const Prefab p{"Bullet", BuildBullet};
