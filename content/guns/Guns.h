@@ -3,15 +3,10 @@
 
 #include <vector>
 
+#include "content/physics/Layers.h"
 #include "platform/core/Prefab.h"
 
 namespace trubelix::content {
-
-/// Layers of the player's gun and of its projectiles. The pairs gun–projectile and
-/// projectile–projectile never touch (pellets spawn inside each other, and a bullet leaving the
-/// muzzle must not strike the gun); ray casts still see both layers.
-inline constexpr int kGunLayer = 8;
-inline constexpr int kProjectileLayer = 9;
 
 /// GameManager.Guns: 0 pistol, 1 shotgun, 2 SMG, 3 M4, 4 grenade launcher, 5 MP50, 6-9 crossbows.
 std::vector<const platform::Prefab*> GunPrefabs();
