@@ -260,8 +260,7 @@ void BuildPieces(GameObject& root, const std::vector<Piece>& pieces) {
       case Kind::Marker:
         AddMarker(root, p.center);
         break;
-      case Kind::Glass:
-      {
+      case Kind::Glass: {
         GameObject& pane = root.world().Instantiate(GlassPanePrefab(), root.transform().TransformPoint(p.center),
                                                     root.transform().rotation(), &root);
         pane.transform().SetLocalScale(Vec3(p.size.x, p.size.y, 1));
