@@ -4,7 +4,6 @@
 #include "content/guns/Guns.h"
 #include "content/level/Course.h"
 #include "content/projectiles/Breakables.h"
-#include "content/projectiles/ProjectileValues.h"
 #include "content/rivals/Rivals.h"
 #include "content/ui/Ui.h"
 
@@ -12,7 +11,6 @@ namespace trubelix::content {
 
 const Templates& GameTemplates() {
   static const Templates t = [] {
-    InstallProjectileValues();
     Templates x;
     x.guns = GunPrefabs();
     x.bullet = &BulletPrefab();
@@ -22,7 +20,6 @@ const Templates& GameTemplates() {
     x.glassPane = &GlassPanePrefab();
     x.multiplierRow = &MultiplierRowPrefab();
     x.startBase = &StartBasePrefab();
-    SetGlassPanePrefab(x.glassPane);
     x.segments = SegmentPrefabs();
     x.building = &BuildingPrefab();
     x.clouds = CloudPrefabs();

@@ -28,7 +28,7 @@ struct Templates {
   const platform::Prefab* Find(const std::string& name) const;
 };
 
-/// The game's templates, built on first use (the projectiles' designer values installed with them).
+/// The game's templates, built on first use.
 const Templates& GameTemplates();
 
 }  // namespace trubelix::content

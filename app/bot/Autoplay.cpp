@@ -1,5 +1,4 @@
-// The autoplay bot and the level tracker: menu taps, the timing of presses on the gun's barrel,
-// the end of each level, and the JSON line it leaves.
+// The autoplay bot: menu taps and the timing of presses on the gun's barrel.
 #include "app/bot/Autoplay.h"
 
 #include <algorithm>
@@ -7,7 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/bot/Replay.h"
+#include "app/bot/FrameHooks.h"
+#include "app/bot/ReplayRecorder.h"
 #include "content/ui/Ui.h"
 #include "game/GameManager.h"
 #include "game/Tags.h"
@@ -90,68 +90,6 @@ float SettleZ(platform::World& world, int wanted) {
 }
 
 }  // namespace
-
-// ---- records ------------------------------------------------------------------------------------
-
-std::string FormatRecord(const LevelRecord& r) {
-  return "{\"level\":" + std::to_string(r.level) + ",\"result\":\"" + (r.win ? "win" : "lose") +
-         "\",\"multiplier\":" + std::to_string(r.multiplier) + ",\"kills\":" + std::to_string(r.kills) +
-         ",\"coins_paid\":" + std::to_string(r.coinsPaid) + ",\"presses\":" + std::to_string(r.presses) +
-         ",\"frames\":" + std::to_string(r.frames) + "}";
-}
-
-// ---- the tracker --------------------------------------------------------------------------------
-
-LevelTracker::LevelTracker(uint64_t levelFrameCap, Sink sink) : cap_(levelFrameCap), sink_(std::move(sink)) {}
-
-void LevelTracker::BeginLevel(platform::World&) {
-  over_ = false;
-  capped_ = false;
-  frames_ = 0;
-  presses_ = 0;
-  level_ = LevelGenerator::Level;
-  coinAtStart_ = GameManager::Coin;
-}
-
-void LevelTracker::AfterFrame(platform::World& world) {
-  const int loads = world.sceneLoads();
-  if (!begun_) {
-    // The scene was loaded before the run: the frame just run is the level's first.
-    begun_ = true;
-    sceneLoads_ = loads;
-    BeginLevel(world);
-  } else if (loads != sceneLoads_) {
-    // The frame just run ended with a reload: the new level has not run a frame yet, and its
-    // level start (which clears GameIsEnd) comes with the next one.
-    sceneLoads_ = loads;
-    BeginLevel(world);
-    return;
-  }
-  ++frames_;
-  if (over_) return;
-  const platform::PointerState& pointer = world.pointer().state();
-  if (pointer.pressed && GameManager::GameIsStart && !platform::IsPointerOverControl(world)) ++presses_;
-  if (GameManager::GameIsEnd)
-    Finish(false);
-  else if (frames_ >= cap_)
-    Finish(true);
-}
-
-void LevelTracker::Finish(bool capped) {
-  over_ = true;
-  capped_ = capped;
-  LevelRecord r;
-  r.level = level_;
-  r.win = !capped && GameManager::XScore > 0;
-  r.multiplier = r.win ? GameManager::XScore : 0;
-  const int64_t perKill = int64_t(GameManager::KillReward) + 100;
-  r.kills = perKill > 0 ? int(GameManager::RivalCoinInLevel / perKill) : 0;
-  r.coinsPaid = r.win ? int64_t(GameManager::Coin) - coinAtStart_ : 0;
-  r.presses = presses_;
-  r.frames = frames_;
-  records_.push_back(r);
-  if (sink_) sink_(r);
-}
 
 // ---- the bot ------------------------------------------------------------------------------------
 
@@ -324,18 +262,9 @@ void Autoplay::Play(platform::World& world) {
 // ---- running --------------------------------------------------------------------------------------
 
 void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot) {
-  auto before = run.beforeFrame;
-  run.beforeFrame = [before, &bot](platform::World& world, uint64_t frame) {
-    if (before) before(world, frame);
-    bot.BeforeFrame(world, frame);
-  };
-  auto after = run.afterFrame;
-  run.afterFrame = [after, &bot](platform::World& world, uint64_t frames) {
-    if (after) after(world, frames);
-    bot.AfterFrame(world, frames);
-  };
-  auto stop = run.shouldStop;
-  run.shouldStop = [stop, &bot](platform::World& world) { return (stop && stop(world)) || bot.finished(); };
+  Chain(run.beforeFrame, [&bot](platform::World& world, uint64_t frame) { bot.BeforeFrame(world, frame); });
+  Chain(run.afterFrame, [&bot](platform::World& world, uint64_t frames) { bot.AfterFrame(world, frames); });
+  Chain(run.shouldStop, [&bot](platform::World&) { return bot.finished(); });
   if (bot.finished()) run.maxFrames = 1;
 }
 

@@ -14,7 +14,6 @@
 
 #include "content/guns/Guns.h"
 #include "content/level/Course.h"
-#include "content/projectiles/ProjectileValues.h"
 #include "gun/GunFixture.h"
 #include "platform/physics/Physics.h"
 
@@ -84,7 +83,6 @@ double RawFrames(const std::vector<Launch>& launches, Vec3 gunAt, float gunSpin)
 }
 
 void BM_SmgHeldTwentySeconds(benchmark::State& state) {
-  content::InstallProjectileValues();
   GunFixture f;
   GunScene scene;
   scene.model = 2;

@@ -9,6 +9,7 @@
 #include "content/audio/SoundCues.h"
 #include "content/guns/GunHover.h"
 #include "content/guns/GunMeshes.h"
+#include "content/projectiles/ProjectileValues.h"
 #include "gun/GunController.h"
 #include "gun/GunTables.h"
 #include "platform/anim/Animator.h"
@@ -61,11 +62,6 @@ constexpr GunBody kGunBody{0.8f, 0.1f, 0.05f};
 constexpr platform::RigidbodyConstraints kGunConstraints = platform::RigidbodyConstraints::FreezePositionX |
                                                            platform::RigidbodyConstraints::FreezeRotationY |
                                                            platform::RigidbodyConstraints::FreezeRotationZ;
-
-ProjectileFill& Fill() {
-  static ProjectileFill fill;
-  return fill;
-}
 
 void SeparateProjectilesFromGun() {
   platform::Physics::IgnoreLayerCollision(kGunLayer, kProjectileLayer);
@@ -215,7 +211,7 @@ void BuildBullet(GameObject& root) {
   root.AddComponent<platform::MeshRenderer>(mesh, TracerMaterial()).castShadows = false;
   root.AddComponent<platform::AudioSource>().spatialBlend = 0.6f;
   auto& controller = root.AddComponent<BulletController>();
-  if (auto& fill = Fill().bullet) fill(controller);
+  FillBulletValues(controller);
 }
 
 const std::vector<platform::MaterialPtr>& ArrowMaterials() {
@@ -263,12 +259,10 @@ void BuildArrow(GameObject& root) {
   source.spatialBlend = 0.6f;
   source.clip = burst;
   auto& controller = root.AddComponent<ArrowController>();
-  if (auto& fill = Fill().arrow) fill(controller);
+  FillArrowValues(controller);
 }
 
 }  // namespace
-
-void SetProjectileFill(ProjectileFill fill) { Fill() = std::move(fill); }
 
 const Prefab& BulletPrefab() {
   static const Prefab p{"Bullet", BuildBullet};

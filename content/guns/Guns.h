@@ -1,40 +1,22 @@
 // The ten gun templates (index = model number) and the bullet and arrow templates they fire.
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "content/physics/Layers.h"
 #include "platform/core/Prefab.h"
 
-namespace trubelix {
-class ArrowController;
-class BulletController;
-}  // namespace trubelix
-
 namespace trubelix::content {
-
-/// Layers of the player's gun and of its projectiles. The pairs gun–projectile and
-/// projectile–projectile never touch (pellets spawn inside each other, and a bullet leaving the
-/// muzzle must not strike the gun); ray casts still see both layers.
-inline constexpr int kGunLayer = 8;
-inline constexpr int kProjectileLayer = 9;
 
 /// GameManager.Guns: 0 pistol, 1 shotgun, 2 SMG, 3 M4, 4 grenade launcher, 5 MP50, 6-9 crossbows.
 std::vector<const platform::Prefab*> GunPrefabs();
 
 /// The bullet of models 0-5: a small glowing slug with a solid capsule collider along +z, swept
-/// (continuous) collision, no gravity, mass 1, an audio source and a BulletController.
+/// (continuous) collision, no gravity, mass 1, an audio source and a BulletController filled with
+/// the projectiles' designer values (FillBulletValues).
 const platform::Prefab& BulletPrefab();
 /// The arrow of models 6-9: a long thin bolt with fletching, one trigger capsule, swept collision,
-/// no gravity, mass 2, an audio source and an ArrowController.
+/// no gravity, mass 2, an audio source and an ArrowController (FillArrowValues).
 const platform::Prefab& ArrowPrefab();
-
-/// Fills the controllers' designer values (effect templates, clips, fragment lists) each time a
-/// bullet or arrow is built. The projectiles' content installs these once, before play.
-struct ProjectileFill {
-  std::function<void(BulletController&)> bullet;
-  std::function<void(ArrowController&)> arrow;
-};
-void SetProjectileFill(ProjectileFill fill);
 
 }  // namespace trubelix::content

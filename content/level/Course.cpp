@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "content/projectiles/Breakables.h"
 #include "game/Tags.h"
 #include "level/CloudController.h"
 #include "platform/physics/Collider.h"
@@ -153,8 +154,6 @@ const std::vector<SegmentDef>& Segments() {
   return defs;
 }
 
-const platform::Prefab* gGlassPane = nullptr;
-
 void AddCollider(GameObject& parent, const char* name, std::string_view tag, Vec3 center, Vec3 size) {
   GameObject& c = parent.world().CreateObject(name, &parent);
   c.SetTag(std::string(tag));
@@ -266,13 +265,12 @@ void BuildPieces(GameObject& root, const std::vector<Piece>& pieces) {
       case Kind::Marker:
         AddMarker(root, p.center);
         break;
-      case Kind::Glass:
-        if (gGlassPane) {
-          GameObject& pane = root.world().Instantiate(*gGlassPane, root.transform().TransformPoint(p.center),
-                                                      root.transform().rotation(), &root);
-          pane.transform().SetLocalScale(Vec3(p.size.x, p.size.y, 1));
-        }
+      case Kind::Glass: {
+        GameObject& pane = root.world().Instantiate(GlassPanePrefab(), root.transform().TransformPoint(p.center),
+                                                    root.transform().rotation(), &root);
+        pane.transform().SetLocalScale(Vec3(p.size.x, p.size.y, 1));
         break;
+      }
     }
   }
   if (mb.vertexCount() > 0) {
@@ -334,8 +332,6 @@ std::vector<SegmentInfo> SegmentInfos() {
   }
   return out;
 }
-
-void SetGlassPanePrefab(const Prefab* pane) { gGlassPane = pane; }
 
 const Prefab& BuildingPrefab() {
   // A unit tower centred on its origin; the generator scales it to 100 high and sinks it so that

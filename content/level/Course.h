@@ -38,8 +38,3 @@ struct SegmentInfo {
 std::vector<SegmentInfo> SegmentInfos();
 
 }  // namespace trubelix::content
-
-namespace trubelix::content {
-/// The glass pane template placed by the segments that have panes (set by the scene before use).
-void SetGlassPanePrefab(const platform::Prefab* pane);
-}  // namespace trubelix::content

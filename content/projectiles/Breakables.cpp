@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "content/guns/Guns.h"
+#include "content/physics/Layers.h"
 #include "game/Tags.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"

@@ -4,13 +4,10 @@
 
 #include <vector>
 
+#include "content/physics/Layers.h"
 #include "platform/core/Prefab.h"
 
 namespace trubelix::content {
-
-/// Layer of loose debris (glass shards' solid bodies): it never touches the gun or the projectiles,
-/// so a projectile flies on through the pane it has just broken.
-inline constexpr int kDebrisLayer = 13;
 
 /// The explosive barrel: tagged "barrel", a static capsule collider, red with a yellow hazard band.
 /// Its origin is its centre, 0.7 above the ground it stands on.

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "content/audio/SoundCues.h"
-#include "content/guns/Guns.h"
-#include "content/level/Course.h"
 #include "content/projectiles/Breakables.h"
 #include "content/projectiles/Effects.h"
 #include "projectiles/ArrowController.h"
@@ -51,11 +49,6 @@ void FillArrowValues(ArrowController& a) {
   a.FracturedBarrel = &FracturedBarrelPrefab();
   a.BarrelExplosion = &BarrelExplosionPrefab();
   a.Hits = ArrowHits();
-}
-
-void InstallProjectileValues() {
-  SetProjectileFill({FillBulletValues, FillArrowValues});
-  SetGlassPanePrefab(&GlassPanePrefab());
 }
 
 }  // namespace trubelix::content

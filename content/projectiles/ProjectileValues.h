@@ -1,5 +1,5 @@
 // The designers' values of bullets and arrows (effect templates, impact clips, fragment groups),
-// handed to the gun content's projectile templates.
+// filled in by the gun content's projectile templates each time one is built.
 #pragma once
 
 namespace trubelix {
@@ -14,8 +14,5 @@ namespace trubelix::content {
 void FillBulletValues(BulletController& bullet);
 /// Fills an arrow's templates, its two hit clips (arrowHit, arrowHitFence) and fragment groups.
 void FillArrowValues(ArrowController& arrow);
-/// Installs both fills on the gun content's bullet and arrow templates (once, before play; the
-/// scene builder calls it), and gives the course its glass pane template.
-void InstallProjectileValues();
 
 }  // namespace trubelix::content

@@ -32,8 +32,6 @@ void WarnMissing(std::string_view name) {
 
 }  // namespace
 
-void AudioManager::ResetStatics() { instance.reset(); }
-
 void AudioManager::Awake() {
   // A registry from an earlier scene load lives on: this later copy goes, making no sources.
   if (auto* first = instance.get(); first && first != this && !first->IsDestroyRequested()) {

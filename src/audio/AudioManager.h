@@ -27,12 +27,22 @@ struct Sound {
   platform::AudioSource* source = nullptr;
 };
 
+class AudioManager;
+
+/// AudioManager's class-wide state, with its value at process start.
+struct AudioManagerStatics {
+  /// The one live registry: the first created in the process.
+  platform::Handle<AudioManager> instance;
+};
+
 class AudioManager : public platform::Behaviour {
  public:
   std::vector<Sound> sounds;
-  /// The one live registry: the first created in the process.
-  static inline platform::Handle<AudioManager> instance;
-  static void ResetStatics();
+  using Statics = AudioManagerStatics;
+  static inline Statics statics;
+  static inline platform::Handle<AudioManager>& instance = statics.instance;
+  /// Back to the values at process start (tests only).
+  static void ResetStatics() { statics = Statics{}; }
 
   void Awake() override;
 

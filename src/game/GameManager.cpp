@@ -36,24 +36,6 @@ bool LoadSwitch(std::string_view key, UIManager* ui, On on, Off off) {
 
 }  // namespace
 
-void GameManager::ResetStatics() {
-  GameIsStart = false;
-  GameIsEnd = false;
-  SelectedGunID = 1;
-  Coin = 0;
-  RivalCoinInLevel = 0;
-  Rated = 0;
-  Sound = false;
-  Vibrate = false;
-  SettingBTN = false;
-  IsBarrelExploid = false;
-  XScore = 0;
-  BulletSpeed = 0;
-  BulletRate = 0;
-  KillReward = 0;
-  LastKill = 0;
-}
-
 UIManager* GameManager::ui() const { return UI ? UI->GetComponent<UIManager>() : nullptr; }
 
 void GameManager::Awake() {

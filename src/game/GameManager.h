@@ -16,28 +16,50 @@ class VirtualCamera;
 
 namespace trubelix {
 
+/// GameManager's class-wide game state, each field with its value at process start.
+struct GameManagerStatics {
+  bool GameIsStart = false;
+  bool GameIsEnd = false;
+  int32_t SelectedGunID = 1;
+  int32_t Coin = 0;
+  int32_t RivalCoinInLevel = 0;
+  int32_t Rated = 0;
+  bool Sound = false;
+  bool Vibrate = false;
+  bool SettingBTN = false;
+  bool IsBarrelExploid = false;
+  int32_t XScore = 0;
+  int32_t BulletSpeed = 0;
+  int32_t BulletRate = 0;
+  int32_t KillReward = 0;
+  /// End of the current fast-kill window, in game seconds.
+  float LastKill = 0;
+};
+
 class GameManager : public platform::Behaviour {
  public:
   // ---- class-wide game state (survives scene reloads) -------------------------------------
-  static inline bool GameIsStart = false;
-  static inline bool GameIsEnd = false;
-  static inline int32_t SelectedGunID = 1;
-  static inline int32_t Coin = 0;
-  static inline int32_t RivalCoinInLevel = 0;
-  static inline int32_t Rated = 0;
-  static inline bool Sound = false;
-  static inline bool Vibrate = false;
-  static inline bool SettingBTN = false;
-  static inline bool IsBarrelExploid = false;
-  static inline int32_t XScore = 0;
-  static inline int32_t BulletSpeed = 0;
-  static inline int32_t BulletRate = 0;
-  static inline int32_t KillReward = 0;
-  /// End of the current fast-kill window, in game seconds.
-  static inline float LastKill = 0;
+  using Statics = GameManagerStatics;
+  static inline Statics statics;
+  // Read and written by these names everywhere.
+  static inline bool& GameIsStart = statics.GameIsStart;
+  static inline bool& GameIsEnd = statics.GameIsEnd;
+  static inline int32_t& SelectedGunID = statics.SelectedGunID;
+  static inline int32_t& Coin = statics.Coin;
+  static inline int32_t& RivalCoinInLevel = statics.RivalCoinInLevel;
+  static inline int32_t& Rated = statics.Rated;
+  static inline bool& Sound = statics.Sound;
+  static inline bool& Vibrate = statics.Vibrate;
+  static inline bool& SettingBTN = statics.SettingBTN;
+  static inline bool& IsBarrelExploid = statics.IsBarrelExploid;
+  static inline int32_t& XScore = statics.XScore;
+  static inline int32_t& BulletSpeed = statics.BulletSpeed;
+  static inline int32_t& BulletRate = statics.BulletRate;
+  static inline int32_t& KillReward = statics.KillReward;
+  static inline float& LastKill = statics.LastKill;
 
   /// Back to the values at process start (tests only).
-  static void ResetStatics();
+  static void ResetStatics() { statics = Statics{}; }
 
   // ---- designers' values ------------------------------------------------------------------
   platform::Handle<platform::VirtualCamera> VcamStart;

@@ -29,10 +29,4 @@ void Vibration::Vibrate(int64_t milliseconds) {
   if (vibrator) vibrator->Call("vibrate", milliseconds);
 }
 
-void Vibration::ResetStatics() {
-  currentActivity.reset();
-  vibrator.reset();
-  initialised_ = false;
-}
-
 }  // namespace trubelix

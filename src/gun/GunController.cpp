@@ -36,14 +36,6 @@ void EnterSlowMotion() {
 
 }  // namespace
 
-void GunController::ResetStatics() {
-  BulletSpeed = 0;
-  DoRateJumpInCollideWall = kWallHopInterval;
-  CanJumpInCollideWall = 0;
-  DoRateShoot = 0;
-  CanShoot = 0;
-}
-
 // ---- gun start ----------------------------------------------------------------------------------
 
 void GunController::Start() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gun/GunTables.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/Prefab.h"
@@ -14,6 +15,16 @@ class ParticleSystem;
 }
 
 namespace trubelix {
+
+/// GunController's class-wide state (outlives the gun and the scene), each field with its value at
+/// process start.
+struct GunControllerStatics {
+  float BulletSpeed = 0;
+  float DoRateJumpInCollideWall = kWallHopInterval;
+  float CanJumpInCollideWall = 0;
+  float DoRateShoot = 0;
+  float CanShoot = 0;
+};
 
 /// The behaviour on the player's gun (one gun in the scene). It moves the gun only through its rigid
 /// body: the spin at the start, one recoil kick per press, the opening recoil, wall hops. Per-model
@@ -53,7 +64,8 @@ class GunController : public platform::Behaviour {
   float bow3Interval() const { return Bow3DoRateShoot; }
   static float nextShotTime() { return CanShoot; }
 
-  static void ResetStatics();
+  /// Back to the values at process start (tests only).
+  static void ResetStatics() { statics = Statics{}; }
 
  private:
   void shoot();
@@ -77,14 +89,16 @@ class GunController : public platform::Behaviour {
 
   platform::Handle<platform::GameObject> bullet;
   platform::Handle<platform::Rigidbody> rb;
-  static inline float BulletSpeed = 0;
+  using Statics = GunControllerStatics;
+  static inline Statics statics;
+  static inline float& BulletSpeed = statics.BulletSpeed;
   int rotaion = 0;
   bool canShootEffect = false;
   bool canShoot = false;  // declared by the design; nothing reads or writes it
-  static inline float DoRateJumpInCollideWall = 0.5f;
-  static inline float CanJumpInCollideWall = 0;
-  static inline float DoRateShoot = 0;
-  static inline float CanShoot = 0;
+  static inline float& DoRateJumpInCollideWall = statics.DoRateJumpInCollideWall;
+  static inline float& CanJumpInCollideWall = statics.CanJumpInCollideWall;
+  static inline float& DoRateShoot = statics.DoRateShoot;
+  static inline float& CanShoot = statics.CanShoot;
   int GunModel = 0;
   std::string shotsfx;
   float inTimeScaleChangePower = 1;

@@ -31,13 +31,21 @@ inline constexpr std::array<GunInfo, 10> kGunCatalogue{{
     {9, "Crossbow 4", 2000000},
 }};
 
+/// GunModelN's class-wide flags, each with its value at process start.
+struct GunModelStatics {
+  bool Bought = false;
+  bool Selected = false;
+};
+
 /// Shared body of the ten catalogue classes: class-wide flags per model N, loaded at creation of
 /// the scene's one instance and persisted at every change.
 template <int N>
 class GunModelN : public platform::Behaviour {
  public:
-  static inline bool Bought = false;
-  static inline bool Selected = false;
+  using Statics = GunModelStatics;
+  static inline Statics statics;
+  static inline bool& Bought = statics.Bought;
+  static inline bool& Selected = statics.Selected;
   static inline const int32_t Price = kGunCatalogue[N].price;
 
   /// Loads the flags (model 0 always counts as bought).
@@ -45,10 +53,8 @@ class GunModelN : public platform::Behaviour {
   static void DoBuy();
   static void DoSelect();
   static void UnSelect();
-  static void ResetStatics() {
-    Bought = false;
-    Selected = false;
-  }
+  /// Back to the values at process start (tests only).
+  static void ResetStatics() { statics = Statics{}; }
 };
 
 class GunModel0 : public GunModelN<0> {};

@@ -11,11 +11,19 @@
 
 namespace trubelix {
 
+/// LevelGenerator's class-wide state, with its value at process start.
+struct LevelGeneratorStatics {
+  /// The current level number, from 0; shown plus 1.
+  int32_t Level = 0;
+};
+
 class LevelGenerator : public platform::Behaviour {
  public:
-  /// The current level number, from 0; shown plus 1.
-  static inline int32_t Level = 0;
-  static void ResetStatics() { Level = 0; }
+  using Statics = LevelGeneratorStatics;
+  static inline Statics statics;
+  static inline int32_t& Level = statics.Level;
+  /// Back to the values at process start (tests only).
+  static void ResetStatics() { statics = Statics{}; }
 
   const platform::Prefab* StartBase = nullptr;
   const platform::Prefab* Building = nullptr;

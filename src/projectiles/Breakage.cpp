@@ -4,7 +4,6 @@
 #include "audio/AudioManager.h"
 #include "game/Tags.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -15,14 +14,6 @@ namespace trubelix::breakage {
 using platform::Collider;
 using platform::GameObject;
 using platform::Vec3;
-
-void Guard(std::string_view event, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const ContentFault& fault) {
-    platform::Log::Error(std::string(event) + ": " + fault.what() + "; the rest of this event is dropped");
-  }
-}
 
 namespace {
 /// A component of an object that may have been destroyed earlier in this frame: such an object

@@ -5,11 +5,11 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/ContentFault.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
@@ -26,21 +26,10 @@ class RivalController;
 
 namespace breakage {
 
-/// Content that breaks what the code expects of it (a missing component, a short list). Thrown by
-/// Require and caught at the behaviour's event entry, which logs it and drops the rest of that one
-/// event, as the engine does with a failing handler.
-struct ContentFault : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-template <class T>
-T& Require(T* p, std::string_view what) {
-  if (!p) throw ContentFault(std::string(what));
-  return *p;
-}
-
-/// Runs `handler` and turns a ContentFault into one error line naming the event.
-void Guard(std::string_view event, const std::function<void()>& handler);
+// The fault and its guard belong to the game layer; the projectiles use them under this namespace.
+using trubelix::ContentFault;
+using trubelix::Guard;
+using trubelix::Require;
 
 /// The RivalController on the root of a body part (layer 12); a fault when the content has none.
 RivalController& RivalOf(platform::GameObject& part);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/ContentFault.h"
 #include "game/GameManager.h"
 #include "game/SaturatingMath.h"
 #include "game/Tags.h"
@@ -12,11 +13,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/SkinnedMeshRenderer.h"
-#include "projectiles/Breakage.h"
 
 namespace trubelix {
-
-namespace bk = breakage;
 
 namespace {
 constexpr int32_t kKillBonus = 100;     // added to KillReward for every kill
@@ -26,12 +24,12 @@ constexpr size_t kOtherGraySlots = 1;
 constexpr size_t kFigureChild = 1;      // the root's second child draws the figure
 
 platform::Animator& AnimatorOf(platform::GameObject& root) {
-  return bk::Require(root.GetComponent<platform::Animator>(), "rival '" + root.name() + "' has no animator");
+  return Require(root.GetComponent<platform::Animator>(), "rival '" + root.name() + "' has no animator");
 }
 }  // namespace
 
 void RivalController::Awake() {
-  bk::Guard("RivalController creation", [&] {
+  Guard("RivalController creation", [&] {
     GetRagdollBits();
     RagdollOff();
   });
@@ -39,7 +37,7 @@ void RivalController::Awake() {
 
 void RivalController::Start() {
   if (!IsAgentName(gameObject().name())) return;
-  bk::Guard("RivalController start", [&] {
+  Guard("RivalController start", [&] {
     AnimatorOf(gameObject()).SetTrigger("anim" + std::to_string(platform::Random::Range(1, 3)));
   });
 }
@@ -57,14 +55,14 @@ void RivalController::RagdollOff() {
   AnimatorOf(gameObject()).SetEnabled(true);
   for (const auto& body : RagdollRigidbodies)
     if (body) body->SetKinematic(true);
-  bk::Require(rb.get(), "rival '" + gameObject().name() + "' has no rigid body").SetKinematic(false);
+  Require(rb.get(), "rival '" + gameObject().name() + "' has no rigid body").SetKinematic(false);
 }
 
 void RivalController::RagdollOn() {
   DeathSound();
-  bk::Require(GetComponent<platform::CapsuleCollider>(), "rival '" + gameObject().name() + "' has no capsule")
+  Require(GetComponent<platform::CapsuleCollider>(), "rival '" + gameObject().name() + "' has no capsule")
       .SetEnabled(false);
-  bk::Require(rb.get(), "rival '" + gameObject().name() + "' has no rigid body").SetKinematic(true);
+  Require(rb.get(), "rival '" + gameObject().name() + "' has no rigid body").SetKinematic(true);
   AnimatorOf(gameObject()).SetEnabled(false);
   for (const auto& c : RagdollColiders)
     if (c) c->SetEnabled(true);
@@ -80,12 +78,12 @@ void RivalController::killingRival() {
   if (killed) return;
   platform::GameObject& root = gameObject();
   platform::GameObject* figure = root.child(kFigureChild);
-  auto& renderer = bk::Require(figure ? figure->GetComponent<platform::SkinnedMeshRenderer>() : nullptr,
+  auto& renderer = Require(figure ? figure->GetComponent<platform::SkinnedMeshRenderer>() : nullptr,
                                "rival '" + root.name() + "' has no figure renderer on its second child");
   std::vector<platform::MaterialPtr> slots = renderer.materials();
   const size_t graySlots = IsAgentName(root.name()) ? kAgentGraySlots : kOtherGraySlots;
   if (slots.size() < graySlots)
-    throw bk::ContentFault("rival '" + root.name() + "' has " + std::to_string(slots.size()) + " material slots");
+    throw ContentFault("rival '" + root.name() + "' has " + std::to_string(slots.size()) + " material slots");
   for (size_t i = 0; i < graySlots; ++i) slots[i] = Gray;
   renderer.SetMaterials(std::move(slots));
 
@@ -96,7 +94,7 @@ void RivalController::killingRival() {
   GameManager::RivalCoinInLevel =
       SaturatingAdd(GameManager::RivalCoinInLevel, int64_t(GameManager::KillReward) + kKillBonus);
   Vibration::Vibrate(kKillVibrationMs);
-  bk::Require(rb.get(), "rival '" + root.name() + "' has no rigid body").SetConstraints(platform::RigidbodyConstraints::None);
+  Require(rb.get(), "rival '" + root.name() + "' has no rigid body").SetConstraints(platform::RigidbodyConstraints::None);
   RagdollOn();
 }
 

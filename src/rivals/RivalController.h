@@ -25,7 +25,7 @@ class RivalController : public platform::Behaviour {
   void Start() override;  // the agents' opening animation
   /// Kills the rival once (later calls do nothing): gray slots, kill scoring, coins, vibration,
   /// the ragdoll on. Called by projectiles and explosions, which skip rivals already killed. A rival
-  /// template missing a part throws breakage::ContentFault, which the caller's event guard logs.
+  /// template missing a part throws ContentFault, which the caller's event guard logs.
   void killingRival();
   void RagdollOff();
   void RagdollOn();

@@ -10,7 +10,6 @@
 
 #include "audio/AudioManager.h"
 #include "content/audio/SoundCues.h"
-#include "game/ResetStatics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
@@ -41,9 +40,6 @@ Sound Cue(std::string name, platform::AudioClipPtr clip, float pitch = 1, bool l
 
 class Registry : public ::testing::Test {
  protected:
-  Registry() { ResetAllGameStatics(); }
-  ~Registry() override { ResetAllGameStatics(); }
-
   /// Loads a scene holding one registry with `cues` (every load builds a fresh registry object).
   void Launch(std::vector<Sound> cues, int soundKey = 1) {
     cues_ = std::move(cues);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/bot/Autoplay.h"
+#include "app/bot/FrameHooks.h"
 #include "e2e/E2eSupport.h"
 #include "game/GameManager.h"
 #include "game/Tags.h"
@@ -88,12 +89,10 @@ TEST(Autoplay, TheRunStopsRightAfterTheLastRecord) {
   platform::RuntimeOptions run;
   bot::AttachAutoplay(run, bot);
   uint64_t frames = 0, lastRecordAt = 0;
-  auto inner = run.afterFrame;
-  run.afterFrame = [&](platform::World& w, uint64_t n) {
-    inner(w, n);
+  bot::Chain(run.afterFrame, [&](platform::World&, uint64_t n) {
     if (bot.records().size() == 2 && lastRecordAt == 0) lastRecordAt = n;
     frames = n;
-  };
+  });
   std::string error;
   ASSERT_EQ(platform::RunHeadless(game.world(), run, &error), 0) << error;
   EXPECT_EQ(out.Lines().size(), 2u);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bot/Replay.h"
+#include "app/bot/ReplayFile.h"
 #include "e2e/E2eSupport.h"
 
 using namespace trubelix;

@@ -14,7 +14,6 @@
 
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
-#include "game/ResetStatics.h"
 #include "gun/GunModels.h"
 #include "level/LevelGenerator.h"
 #include "platform/camera/VirtualCamera.h"
@@ -58,13 +57,11 @@ inline const char* kScenePicture = "scene";
 class GameSceneFixture : public ::testing::Test {
  protected:
   GameSceneFixture() {
-    ResetAllGameStatics();
     store = std::make_shared<RecordingPrefStore>();
     for (int n = 0; n < 10; ++n)
       guns[size_t(n)] = platform::Prefab{"gun" + std::to_string(n), [](platform::GameObject&) {}};
     empty = platform::Prefab{"empty", [](platform::GameObject&) {}};
   }
-  ~GameSceneFixture() override { ResetAllGameStatics(); }
 
   /// Starts the harness on the store as filled so far and loads the scene (Awake and Start run).
   void Launch() {

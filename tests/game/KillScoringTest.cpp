@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "content/guns/Guns.h"
-#include "content/projectiles/ProjectileValues.h"
 #include "content/rivals/Rivals.h"
 #include "platform/prefs/PrefStore.h"
 #include "projectiles/BulletController.h"
@@ -236,7 +235,6 @@ INSTANTIATE_TEST_SUITE_P(Stored, ComboCounter,
 // 0.4 s after the hit, and (a second kill inside the window) the combo 1.2 s after it.
 TEST_F(KillScoring, AHeadShotKillSpeaksItsVoiceThenHeadShotThenTheCombo) {
   frameTime = 1.0 / 64;  // divides neither 0.4 nor 1.2
-  content::InstallProjectileValues();
   Launch();
   GameManager::GameIsStart = true;
   GameManager::SelectedGunID = 0;

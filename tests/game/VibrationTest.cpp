@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "game/GameManager.h"
-#include "game/ResetStatics.h"
 #include "game/Vibration.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/services/Recording.h"
@@ -15,11 +14,7 @@ namespace {
 
 class VibrationTest : public ::testing::Test {
  protected:
-  VibrationTest() {
-    ResetAllGameStatics();
-    world().services() = recording.services;
-  }
-  ~VibrationTest() override { ResetAllGameStatics(); }
+  VibrationTest() { world().services() = recording.services; }
   platform::World& world() { return harness.world(); }
 
   platform::Harness harness;

@@ -12,7 +12,6 @@
 #include "content/audio/SoundCues.h"
 #include "content/guns/Guns.h"
 #include "content/projectiles/Breakables.h"
-#include "content/projectiles/ProjectileValues.h"
 #include "content/rivals/Rivals.h"
 #include "game/GameManager.h"
 #include "game/ResetStatics.h"
@@ -44,7 +43,6 @@ class ProjectileScene {
  public:
   explicit ProjectileScene(uint64_t seed = 1, double frameTime = 1.0 / 60.0) : harness(Options(seed, frameTime)) {
     ResetAllGameStatics();
-    content::InstallProjectileValues();
     platform::World& w = world();
     w.Get<platform::AudioSystem>().SetBackend(platform::AudioBackendKind::Recording);
     // Kill scoring lives on GameManager; it is kept from starting a level (no gun, no menus here).

@@ -14,7 +14,6 @@
 #include "audio/AudioManager.h"
 #include "content/ui/Ui.h"
 #include "game/GameManager.h"
-#include "game/ResetStatics.h"
 #include "gun/GunModels.h"
 #include "level/LevelGenerator.h"
 #include "platform/anim/Animator.h"
@@ -44,13 +43,11 @@ inline std::vector<std::string> InterfaceCueNames() {
 class UiScene : public ::testing::Test {
  protected:
   UiScene() {
-    ResetAllGameStatics();
     store = platform::MakeMemoryPrefStore();
     for (int n = 0; n < 10; ++n)
       guns[size_t(n)] = platform::Prefab{"gun" + std::to_string(n), [](platform::GameObject&) {}};
     empty = platform::Prefab{"empty", [](platform::GameObject&) {}};
   }
-  ~UiScene() override { ResetAllGameStatics(); }
 
   /// Starts a harness on `store` (as the test filled it) and loads the scene: creation, then the
   /// level start before the first frame, then one frame.
