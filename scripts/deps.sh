@@ -6,7 +6,10 @@ PKGS=(cmake ninja-build g++ pkg-config
       libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev libsndfile1-dev libsqlite3-dev
       libglm-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
-      libgl1-mesa-dri libegl1 xvfb xauth xdotool sqlite3 espeak-ng sox)
+      libgl1-mesa-dri libegl1 xvfb xauth xdotool sqlite3 espeak-ng sox
+      emscripten tcl chromium dpkg-dev)
+# The browser tests' driver comes from the npm registry; npm itself is Debian's unless Node brought one.
+command -v npm >/dev/null 2>&1 || PKGS+=(npm)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,6 +16,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/runtime/GlSurface.h"
 #include "platform/runtime/PointerFeed.h"
+#include "platform/runtime/WebHost.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -174,7 +175,10 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
 
     // While minimised: run one frame to deliver the pause, then wait for the window to come back.
     if (minimized && pauseFrameRun && !world.quitRequested()) {
-      SDL_WaitEventTimeout(nullptr, 100);
+      if (web::Active())
+        web::WaitForAnimationFrame();  // the browser: back when the page is shown again
+      else
+        SDL_WaitEventTimeout(nullptr, 100);
       last = Clock::now();
       continue;
     }
@@ -192,8 +196,15 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     if (minimized) pauseFrameRun = true;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
+    web::AfterFrame(frames, rendering);
     if (finalFrame) break;
     if (o.shouldStop && o.shouldStop(world)) quitAsked = true;
+
+    // The browser paces the loop: each frame ends by giving control back until its next frame.
+    if (web::Active()) {
+      web::WaitForAnimationFrame();
+      continue;
+    }
 
     // Pace at the display's refresh when the swap does not wait (no vsync, or a virtual display).
     int target = world.services().targetFrameRate;
@@ -245,6 +256,7 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
   auto oldInt = std::signal(SIGINT, OnSignal);
   auto oldTerm = std::signal(SIGTERM, OnSignal);
   uint64_t frames = 0;
+  auto sliceStart = Clock::now();
   for (;;) {
     if (gSignalled && !world.quitRequested()) world.PostApplicationQuit();
     if (o.maxFrames && frames + 1 >= o.maxFrames && !world.quitRequested()) world.PostApplicationQuit();
@@ -256,6 +268,14 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
     world.Frame(o.fixedFrameTime);
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
+    if (web::Active()) {
+      // The browser: frames as fast as they run, with the page kept responsive between slices.
+      web::AfterFrame(frames, renderThisFrame);
+      if (Clock::now() - sliceStart > std::chrono::milliseconds(12)) {
+        web::YieldToBrowser();
+        sliceStart = Clock::now();
+      }
+    }
     if (finalFrame) break;
     if (o.shouldStop && o.shouldStop(world) && !world.quitRequested()) world.PostApplicationQuit();
   }

@@ -1,0 +1,31 @@
+# The web build's link of the game and the site folder: our own page (web/index.html), emscripten's
+# JS loader, the wasm and the data file (the sounds and the two fonts), copied into
+# TRUBELIX_WEB_SITE (build/web) as a folder of static files any web host serves.
+set(TRUBELIX_WEB_SITE "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the web build's site folder goes")
+set(TRUBELIX_FONTS /usr/share/fonts/truetype/dejavu)
+set(WEB_SRC "${CMAKE_SOURCE_DIR}/web")
+
+set_target_properties(trubelix PROPERTIES SUFFIX ".js")
+target_link_options(trubelix PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # The frame loop keeps its C++ stack while the browser runs between frames.
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=131072
+  -lidbfs.js -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS']"
+  "SHELL:--pre-js ${WEB_SRC}/pre.js"
+  "SHELL:--js-library ${WEB_SRC}/library_trubelix.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/assets/sounds@/assets/sounds"
+  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
+set_property(TARGET trubelix APPEND PROPERTY LINK_DEPENDS "${WEB_SRC}/pre.js" "${WEB_SRC}/library_trubelix.js")
+
+add_custom_command(TARGET trubelix POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${TRUBELIX_WEB_SITE}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+          "$<TARGET_FILE_DIR:trubelix>/trubelix.js" "$<TARGET_FILE_DIR:trubelix>/trubelix.wasm"
+          "$<TARGET_FILE_DIR:trubelix>/trubelix.data" "${WEB_SRC}/index.html" "${WEB_SRC}/page.js"
+          "${TRUBELIX_WEB_SITE}/"
+  COMMENT "Site folder ${TRUBELIX_WEB_SITE}")
