@@ -13,6 +13,7 @@ target_link_options(trubelix PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   # The frame loop keeps its C++ stack while the browser runs between frames.
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=131072
+  "-sASYNCIFY_IMPORTS=['__asyncjs__trubelix_wait_frame','__asyncjs__trubelix_yield']"
   -lidbfs.js -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS']"
   "SHELL:--pre-js ${WEB_SRC}/pre.js"

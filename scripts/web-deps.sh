@@ -7,7 +7,6 @@
 # the machine's own entries); the machine's sources list is never changed. Concurrent runs wait on
 # a lock; a build is made in a temporary folder and renamed into place only when complete.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
 root="${TRUBELIX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trubelix-web}"
 jobs="${TRUBELIX_WEB_JOBS:-$(nproc)}"
 
@@ -97,10 +96,10 @@ build_sqlite() {
   local b="$work/build-sqlite"
   mkdir -p "$b"
   (cd "$b" && "$sqlite_dir/configure" >/dev/null && make sqlite3.c >/dev/null)
-  # Exclusive locking: the write-ahead log keeps its index in the heap (the browser's file system
-  # has no shared memory), and one page is the only user of its store anyway.
-  emcc "${flags[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 \
-       -DSQLITE_DQS=0 -c "$b/sqlite3.c" -o "$b/sqlite3.o"
+  # No write-ahead log: its index needs shared memory, which the browser's file system lacks; the
+  # store uses a rollback journal there.
+  emcc "${flags[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
+       -c "$b/sqlite3.c" -o "$b/sqlite3.o"
   emar rcs "$work/out/lib/libsqlite3.a" "$b/sqlite3.o"
   cp "$b/sqlite3.h" "$work/out/include/"
 }

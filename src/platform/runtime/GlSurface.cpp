@@ -30,6 +30,11 @@ std::unique_ptr<GlSurface> GlSurface::Create(const GlSurfaceOptions& o, bool off
     if (error) *error = std::move(msg);
     return nullptr;
   };
+#ifdef __EMSCRIPTEN__
+  // The web runtime yields to the browser itself, once per frame; SDL must not yield inside a swap
+  // or a delay as well.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (offscreen && !videoWasUp) {

@@ -42,7 +42,7 @@ bool SaveScreenshot(const std::string& path, int w, int h, const std::vector<uin
 
 }  // namespace
 
-int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
+int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexcept {
   world.MakeCurrent();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -220,7 +220,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
   return 0;
 }
 
-int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
+int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) noexcept {
   world.MakeCurrent();
   // No audio device: the audio module keeps its default (Recording, for tests) unless muted.
   if (o.mute) world.Get<AudioSystem>().SetBackend(AudioBackendKind::Silent);

@@ -58,16 +58,16 @@ EM_JS(void, trubelix_after_frame, (double frames, int rendered, int flush), {
 
 namespace platform::web {
 
-void WaitForAnimationFrame() { trubelix_wait_frame(); }
-void YieldToBrowser() { trubelix_yield(); }
+void WaitForAnimationFrame() noexcept { trubelix_wait_frame(); }
+void YieldToBrowser() noexcept { trubelix_yield(); }
 
-void AfterFrame(uint64_t frames, bool rendered) {
+void AfterFrame(uint64_t frames, bool rendered) noexcept {
   const bool flush = gCommits != gFlushedCommits;
   gFlushedCommits = gCommits;
   trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0);
 }
 
-bool Active() { return true; }
+bool Active() noexcept { return true; }
 
 }  // namespace platform::web
 
@@ -75,10 +75,10 @@ bool Active() { return true; }
 
 namespace platform::web {
 
-void WaitForAnimationFrame() {}
-void YieldToBrowser() {}
-void AfterFrame(uint64_t, bool) {}
-bool Active() { return false; }
+void WaitForAnimationFrame() noexcept {}
+void YieldToBrowser() noexcept {}
+void AfterFrame(uint64_t, bool) noexcept {}
+bool Active() noexcept { return false; }
 
 }  // namespace platform::web
 
