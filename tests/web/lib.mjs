@@ -47,13 +47,14 @@ export function chromiumPath() {
 
 /// Debian's Chromium, headless, WebGL 2 on SwiftShader. No sandbox only when running as root
 /// (Chromium refuses to start as root with it).
-export async function launch() {
+export async function launch(extraArgs = []) {
   const executablePath = chromiumPath();
   if (!executablePath) throw new Error('chromium not found on PATH (scripts/deps.sh installs it)');
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
   return puppeteer.launch({ executablePath, headless: true, args, protocolTimeout: 240000 });
 }
 
