@@ -113,6 +113,35 @@ const CASES = {
     check(false, 'no course came to a result: ' + JSON.stringify(tries));
   },
 
+  // A second finger landing while the first is down does not fire a second shot; a press on a
+  // control (the gear button) never fires.
+  async fingers(browser) {
+    const { page, log } = await open(browser, '?seed=1&mute=1');
+    const shots = () => page.evaluate(() => trubelix.events.filter((e) => e.type === 'sound' && e.clip === 'pistol').length);
+    const gear = { x: 347, y: 770 };
+    let before = await shots();
+    await page.touchscreen.tap(gear.x, gear.y);
+    await sleep(600);
+    check(await shots() === before, 'a press on the settings button fired the gun');
+    await page.touchscreen.tap(gear.x, gear.y);  // close the settings again
+    await sleep(400);
+    await page.touchscreen.tap(START.x, START.y);
+    await sleep(1500);
+    const cdp = await page.createCDPSession();
+    const a = { x: 150, y: 480, id: 1 }, b = { x: 240, y: 480, id: 2 };
+    before = await shots();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [a] });
+    await sleep(120);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [a, b] });
+    await sleep(120);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(600);
+    const fired = (await shots()) - before;
+    check(fired === 1, `two fingers fired ${fired} shots`);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('fingers ok: one shot for two fingers, none for the gear button');
+  },
+
   // The bot wins coins into the browser's storage; a reload reads the same coins back.
   async reload(browser) {
     const { page, log } = await open(browser, '?autoplay=1&seed=3&mute=1');
