@@ -10,12 +10,8 @@ const { page } = await phonePage(browser);
 await page.goto(site.url + '?seed=1&mute=1');
 await waitFrames(page, 60, 60000);
 await page.screenshot({ path: path.join(out, 'web-start.png') });
-await page.touchscreen.tap(195, 543);
-for (let i = 0; i < 3; i++) {
-  await new Promise((r) => setTimeout(r, 700));
-  await page.touchscreen.tap(195, 515);
-}
-await new Promise((r) => setTimeout(r, 400));
+await page.touchscreen.tap(195, 543);  // "TAP TO START": the opening shot
+await new Promise((r) => setTimeout(r, 1200));
 await page.screenshot({ path: path.join(out, 'web-play.png') });
 await browser.close();
 site.close();
