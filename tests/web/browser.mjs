@@ -142,6 +142,35 @@ const CASES = {
     console.log('fingers ok: one shot for two fingers, none for the gear button');
   },
 
+  // Hiding the page pauses the game (it schedules its reminders, draws nothing, flushes the store);
+  // showing it again resumes (reminders cancelled, frames run again).
+  async visibility(browser) {
+    const { page, log } = await open(browser, '?mute=1');
+    await waitFrames(page, 20);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const count = (type) => page.evaluate((t) => trubelix.events.filter((e) => e.type === t).length, type);
+    const flushes = await page.evaluate(() => trubelix.storage.flushes);
+    const scheduled = await count('notification');
+    await setHidden(true);
+    await sleep(800);
+    const hiddenAt = await hookState(page);
+    await sleep(1500);
+    const stillHidden = await hookState(page);
+    check(await count('notification') > scheduled, 'hiding the page did not pause the game (no reminders scheduled)');
+    check(stillHidden.rendered === hiddenAt.rendered, `frames drawn while hidden: ${hiddenAt.rendered} -> ${stillHidden.rendered}`);
+    check(stillHidden.flushes > flushes, 'the store was not flushed when the page was hidden');
+    const cancels = await count('notifications_cancel_all');
+    await setHidden(false);
+    await waitFrames(page, stillHidden.rendered + 10, 20000);
+    check(await count('notifications_cancel_all') > cancels, 'showing the page did not resume the game');
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('visibility ok:', JSON.stringify({ hiddenAt, stillHidden }));
+  },
+
   // The bot wins coins into the browser's storage; a reload reads the same coins back.
   async reload(browser) {
     const { page, log } = await open(browser, '?autoplay=1&seed=3&mute=1');
