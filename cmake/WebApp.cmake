@@ -23,10 +23,17 @@ target_link_options(trubelix PRIVATE
   "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET trubelix APPEND PROPERTY LINK_DEPENDS "${WEB_SRC}/pre.js" "${WEB_SRC}/library_trubelix.js")
 
-add_custom_command(TARGET trubelix POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${TRUBELIX_WEB_SITE}"
+# The site folder, remade when the game or any page file changes (web_site is what the preset builds).
+file(GLOB WEB_ICONS CONFIGURE_DEPENDS "${WEB_SRC}/icons/*.png")
+set(WEB_PAGE_FILES "${WEB_SRC}/index.html" "${WEB_SRC}/page.js" "${WEB_SRC}/manifest.webmanifest")
+add_custom_command(OUTPUT "${TRUBELIX_WEB_SITE}/sw.js"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${TRUBELIX_WEB_SITE}/icons"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
           "$<TARGET_FILE_DIR:trubelix>/trubelix.js" "$<TARGET_FILE_DIR:trubelix>/trubelix.wasm"
-          "$<TARGET_FILE_DIR:trubelix>/trubelix.data" "${WEB_SRC}/index.html" "${WEB_SRC}/page.js"
-          "${TRUBELIX_WEB_SITE}/"
+          "$<TARGET_FILE_DIR:trubelix>/trubelix.data" ${WEB_PAGE_FILES} "${TRUBELIX_WEB_SITE}/"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_ICONS} "${TRUBELIX_WEB_SITE}/icons/"
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TRUBELIX_WEB_SITE} -DSOURCE=${WEB_SRC}/sw.js.in
+          -P "${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake"
+  DEPENDS trubelix ${WEB_PAGE_FILES} ${WEB_ICONS} "${WEB_SRC}/sw.js.in" "${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake"
   COMMENT "Site folder ${TRUBELIX_WEB_SITE}")
+add_custom_target(web_site ALL DEPENDS "${TRUBELIX_WEB_SITE}/sw.js")

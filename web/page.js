@@ -87,6 +87,13 @@
   if (!window.WebAssembly) fail('This browser has no WebAssembly, which Trubelix needs.');
   else if (!document.createElement('canvas').getContext('webgl2')) fail('This browser has no WebGL 2, which Trubelix needs.');
 
+  // Offline play: the service worker keeps the whole site (secure contexts only, localhost counts).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function(e) {
+      console.warn('trubelix: no offline copy (' + e + ')');
+    });
+  }
+
   window.Module = {
     canvas: document.getElementById('canvas'),
     arguments: args,

@@ -95,7 +95,7 @@ const CASES = {
   async level(browser) {
     const pattern = (process.env.LEVEL_PATTERN || '200,200,1200').split(',').map(Number);
     const tries = [];
-    for (const seed of [1, 2, 3]) {
+    for (const seed of [3, 1, 2]) {
       const { page, log } = await open(browser, `?seed=${seed}&mute=1`);
       await page.touchscreen.tap(START.x, START.y);
       await sleep(300);
@@ -169,6 +169,40 @@ const CASES = {
     check(await count('notifications_cancel_all') > cancels, 'showing the page did not resume the game');
     check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
     console.log('visibility ok:', JSON.stringify({ hiddenAt, stillHidden }));
+  },
+
+  // Installable and offline: the manifest parses with its icons, the service worker controls the
+  // page, and with the network cut the game starts again and fires its opening shot.
+  async offline(browser) {
+    const { page, log } = await open(browser, '?mute=1');
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => {
+        const r = await fetch(new URL(i.src, link.href));
+        const img = await createImageBitmap(await r.blob());
+        return { sizes: i.sizes, purpose: i.purpose, w: img.width, h: img.height };
+      }));
+      return { name: m.name, display: m.display, orientation: m.orientation, icons };
+    });
+    check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait', 'manifest: ' + JSON.stringify(manifest));
+    check(manifest.icons.some((i) => i.purpose === 'maskable') &&
+          manifest.icons.every((i) => i.sizes === `${i.w}x${i.h}`), 'manifest icons: ' + JSON.stringify(manifest.icons));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await waitFrames(page, 3, 60000);
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the service worker does not control the page');
+    // No network at all: the page's requests fail, and the server itself is gone.
+    await page.setOfflineMode(true);
+    site.server.closeAllConnections();
+    site.server.close();
+    await page.reload();
+    await waitFrames(page, 10, 60000);
+    await page.touchscreen.tap(START.x, START.y);
+    await page.waitForFunction(() => trubelix.events.some((e) => e.type === 'sound'), { timeout: 15000 });
+    await page.setOfflineMode(false);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('offline ok:', JSON.stringify(manifest));
   },
 
   // The bot wins coins into the browser's storage; a reload reads the same coins back.
