@@ -4,6 +4,11 @@ function(trubelix_warnings target)
     -Wno-unused-parameter -Wno-missing-field-initializers
     # GCC 12 reports false positives from inlined std::string code at -O3.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow>)
+  if(EMSCRIPTEN)
+    # The web build's clang warns where the desktop's GCC (which gates -Werror) does not.
+    target_compile_options(${target} PRIVATE -Wno-error -Wno-dollar-in-identifier-extension
+      -Wno-deprecated-experimental-coroutine)
+  endif()
   if(TRUBELIX_SANITIZE)
     # Sanitizer instrumentation makes GCC's flow analysis report values as maybe uninitialised.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)

@@ -7,7 +7,10 @@ PKGS=(cmake ninja-build g++ pkg-config
       libglm-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       libgl1-mesa-dri libegl1 xvfb xauth xdotool sqlite3 espeak-ng sox
-      libdbus-1-dev dbus python3-dbusmock dpkg-dev appstream desktop-file-utils)
+      libdbus-1-dev dbus python3-dbusmock dpkg-dev appstream desktop-file-utils
+      emscripten tcl chromium)
+# The browser tests' driver comes from the npm registry; npm itself is Debian's unless Node brought one.
+command -v npm >/dev/null 2>&1 || PKGS+=(npm)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

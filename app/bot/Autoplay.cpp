@@ -269,7 +269,7 @@ void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot) {
 }
 
 int RunAutoplay(platform::World& world, const AutoplayOptions& options, platform::RuntimeOptions run, FILE* out,
-                std::string* error, ReplayRecorder* recorder) {
+                std::string* error, ReplayRecorder* recorder) noexcept {
   Autoplay bot(options, out);
   bot.SetRecorder(recorder);
   run.fixedFrameTime = 1.0 / 60.0;

@@ -101,7 +101,7 @@ void AttachAutoplay(platform::RuntimeOptions& run, Autoplay& bot);
 /// Headless or in the window per options.headless. Returns the runtime's result (0, or 1 with
 /// *error set). `recorder` (optional) records the run as a replay.
 int RunAutoplay(platform::World& world, const AutoplayOptions& options, platform::RuntimeOptions run, FILE* out,
-                std::string* error = nullptr, ReplayRecorder* recorder = nullptr);
+                std::string* error = nullptr, ReplayRecorder* recorder = nullptr) noexcept;
 
 /// A screen point (pixels, origin top-left) where no on-screen control lies, near the middle of the
 /// screen; nullopt when every candidate is covered.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/SafeFile.h"
 
 namespace trubelix::bot {
@@ -56,7 +57,7 @@ bool ParseCoordinate(std::string_view word, float& out) {
     }
   }
   if (!digits || word.back() == '.' || word[word[0] == '-' ? 1 : 0] == '.') return false;
-  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  const auto [ptr, ec] = platform::FromChars(word.data(), word.data() + word.size(), out);
   return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out) &&
          std::fabs(out) <= kMaxReplayCoordinate;
 }
@@ -75,7 +76,7 @@ bool ParseSeconds(std::string_view word, double& out) {
       return false;
   }
   if (!digits || word.front() == '.' || word.back() == '.') return false;
-  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out, std::chars_format::fixed);
+  const auto [ptr, ec] = platform::FromChars(word.data(), word.data() + word.size(), out);
   return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out) && out >= 0 &&
          out <= kMaxReplaySeconds;
 }
@@ -233,13 +234,13 @@ std::string FormatNumber(float v) {
   // Positions are whole pixels from the runtimes; keep them short, and exact otherwise.
   if (v == std::floor(v) && std::fabs(v) < 1e7f) return std::to_string(int64_t(v));
   char buf[32];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  const auto [ptr, ec] = platform::ToCharsFixed(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
 
 std::string FormatSeconds(double v) {
   char buf[64];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  const auto [ptr, ec] = platform::ToCharsFixed(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
 

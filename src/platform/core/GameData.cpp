@@ -24,6 +24,10 @@ fs::path ExecutableDir() {
 std::vector<fs::path> CandidatesLocked() {
   if (!gFixed.empty()) return {gFixed};
   if (const char* env = std::getenv(kGameDataEnv); env && *env) return {fs::path(env)};
+#ifdef __EMSCRIPTEN__
+  // The web build packs the data into its preloaded file system at /data.
+  return {fs::path("/data")};
+#endif
   const fs::path exeDir = ExecutableDir();
   if (exeDir.empty()) return {};
   return {(exeDir / ".." / "share" / "trubelix").lexically_normal(),

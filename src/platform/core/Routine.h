@@ -2,7 +2,7 @@
 // `co_await Seconds(t)`), started by Behaviour::StartRoutine.
 #pragma once
 
-#include <coroutine>
+#include "platform/core/Coroutine.h"
 #include <exception>
 #include <utility>
 

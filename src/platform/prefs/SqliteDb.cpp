@@ -18,6 +18,14 @@ namespace {
 // A second process (or the notification service's own connection) may hold the write lock briefly.
 constexpr int kBusyTimeoutMs = 2000;
 
+// The journal the store asks for: the write-ahead log; in the browser a rollback journal, since
+// the write-ahead log's index needs shared memory, which the browser's file system lacks.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
+
 std::string LocalStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -65,8 +73,8 @@ int Configure(Database& db, std::string_view schema, std::string* message) {
     return rc != SQLITE_OK;
   };
   std::vector<std::string> mode;
-  if (int rc = QueryColumn(h, "PRAGMA journal_mode=WAL", &mode); failed(rc)) return rc;
-  if (mode.empty() || mode.front() != "wal")
+  if (int rc = QueryColumn(h, (std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), &mode); failed(rc)) return rc;
+  if (mode.empty() || mode.front() != kJournalMode)
     Log::Warning("store file " + db.path().string() + ": write-ahead log unavailable, journal mode is " +
                  (mode.empty() ? std::string("unknown") : mode.front()));
   if (int rc = db.Exec("PRAGMA synchronous=NORMAL"); failed(rc)) return rc;

@@ -2,8 +2,6 @@
 // the slow-motion vignette and the overlay passes.
 #include "platform/render/SceneRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Font.h"
+#include "platform/render/GLPlatform.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay.h"
@@ -331,8 +330,7 @@ bool SceneRenderer::Init(std::string* error) {
     return false;
   }
   m.gles = std::strstr(version, "OpenGL ES") != nullptr;
-  const std::string header = m.gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                    : "#version 330 core\n";
+  const std::string header = gl::ShaderPreamble();
   std::string err;
   for (int v = 0; v < 4; ++v) {
     const std::string defines = std::string((v & 1) ? "#define USE_TEXTURE\n" : "") + ((v & 2) ? "#define USE_SHADOWS\n" : "");

@@ -21,6 +21,7 @@
 #include "platform/runtime/PointerFeed.h"
 #include "platform/runtime/StatsDisplay.h"
 #include "platform/services/DesktopServices.h"
+#include "platform/runtime/WebHost.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -46,7 +47,7 @@ bool SaveScreenshot(const std::string& path, int w, int h, const std::vector<uin
 
 }  // namespace
 
-int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
+int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexcept {
   world.MakeCurrent();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -203,7 +204,10 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
 
     // While minimised: run one frame to deliver the pause, then wait for the window to come back.
     if (minimized && pauseFrameRun && !world.quitRequested()) {
-      SDL_WaitEventTimeout(nullptr, 100);
+      if (web::Active())
+        web::WaitForAnimationFrame();  // the browser: back when the page is shown again
+      else
+        SDL_WaitEventTimeout(nullptr, 100);
       last = Clock::now();
       timed = false;  // no interval across the wait
       continue;
@@ -226,8 +230,15 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
     if (minimized) pauseFrameRun = true;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
+    web::AfterFrame(frames, rendering);
     if (finalFrame) break;
     if (o.shouldStop && o.shouldStop(world)) quitAsked = true;
+
+    // The browser paces the loop: each frame ends by giving control back until its next frame.
+    if (web::Active()) {
+      web::WaitForAnimationFrame();
+      continue;
+    }
 
     // Pace at the display's refresh when the swap does not wait (no vsync, or a virtual display).
     // Frames start on a fixed grid of periods, so neither the sleep's overshoot nor the work
@@ -251,7 +262,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) {
   return 0;
 }
 
-int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
+int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) noexcept {
   world.MakeCurrent();
   // No audio device: the audio module keeps its default (Recording, for tests) unless muted.
   if (o.mute) world.Get<AudioSystem>().SetBackend(AudioBackendKind::Silent);
@@ -289,6 +300,7 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
   FrameStats stats;
   Clock::time_point previousStart{};
   uint64_t frames = 0;
+  auto sliceStart = Clock::now();
   for (;;) {
     const auto frameStart = Clock::now();
     if (gSignalled && !world.quitRequested()) world.PostApplicationQuit();
@@ -304,6 +316,14 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) {
     previousStart = frameStart;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
+    if (web::Active()) {
+      // The browser: frames as fast as they run, with the page kept responsive between slices.
+      web::AfterFrame(frames, renderThisFrame);
+      if (Clock::now() - sliceStart > std::chrono::milliseconds(12)) {
+        web::YieldToBrowser();
+        sliceStart = Clock::now();
+      }
+    }
     if (finalFrame) break;
     if (o.shouldStop && o.shouldStop(world) && !world.quitRequested()) world.PostApplicationQuit();
   }

@@ -52,6 +52,10 @@ struct RuntimeOptions {
   std::function<bool(World&)> shouldStop;
 };
 
+/// Both runtimes are noexcept: no exception leaves a frame loop (a fault inside one ends the process
+/// as it would have in main). In the web build the loop keeps its stack between the browser's
+/// frames, which needs plain calls all the way from main to the loop.
+///
 /// Runs the world in a desktop window: real frame times, mouse and touch as the pointer, vsync (or a
 /// limit at the display's refresh), F11 / Alt+Enter for fullscreen; focus loss or minimising posts
 /// OnApplicationPause(true) and returning posts OnApplicationPause(false) (while minimised no frames
@@ -59,11 +63,11 @@ struct RuntimeOptions {
 /// frame-time panel (StatsDisplay). Draws the scene with
 /// SceneRenderer through World::SetRenderHook. Returns 0, or 1 when no window can be opened (*error
 /// says why; the caller tells the user about --headless).
-int RunDesktop(World& world, const RuntimeOptions& options, std::string* error = nullptr);
+int RunDesktop(World& world, const RuntimeOptions& options, std::string* error = nullptr) noexcept;
 
 /// Runs the world with no window and no audio device: fixed frame time, input only from the hooks.
 /// Pixels (a screenshot or renderEveryFrame) come from SDL's offscreen video driver (EGL, no X server).
 /// Returns 0, or 1 when pixels were asked for and no GL context or file could be had (*error says why).
-int RunHeadless(World& world, const RuntimeOptions& options, std::string* error = nullptr);
+int RunHeadless(World& world, const RuntimeOptions& options, std::string* error = nullptr) noexcept;
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 // Desktop device bridge: an activity whose vibrator rumbles the first SDL haptic device, if any.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 
@@ -24,6 +27,13 @@ class Haptics {
 
   /// Rumbles for `ms` milliseconds; false (silently) when there is no rumble device.
   bool Rumble(int64_t ms) {
+#ifdef __EMSCRIPTEN__
+    // The browser's vibrator, where it has one (phones); elsewhere nothing rumbles.
+    if (ms <= 0) return false;
+    return EM_ASM_INT({
+      return (typeof navigator != 'undefined' && navigator.vibrate) ? (navigator.vibrate($0) ? 1 : 0) : 0;
+    }, int(std::min(ms, kMaxRumbleMs))) != 0;
+#endif
     if (!Open() || ms <= 0) return false;
     return SDL_HapticRumblePlay(device_, kRumbleStrength, Uint32(std::min(ms, kMaxRumbleMs))) == 0;
   }

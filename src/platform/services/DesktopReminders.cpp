@@ -1,5 +1,7 @@
 // Reminders on the desktop outside the game: running the user's systemd tools with argument vectors,
-// and showing a stored reminder through org.freedesktop.Notifications on the session bus.
+// and showing a stored reminder through org.freedesktop.Notifications on the session bus. (The web
+// build has WebReminders.cpp instead.)
+#ifndef __EMSCRIPTEN__
 #include <dbus/dbus.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -213,3 +215,4 @@ bool DeliverStoredReminder(const fs::path& storePath, int64_t id, std::string* e
 }
 
 }  // namespace platform
+#endif  // __EMSCRIPTEN__

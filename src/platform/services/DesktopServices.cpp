@@ -45,6 +45,11 @@ class DesktopAnalytics1 final : public AnalyticsService1 {
   }
 
   void CheckAndFixDependenciesAsync(std::function<void(int status)> done) override {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the check completes before the call returns.
+    if (done) done(0);
+    return;
+#endif
     std::lock_guard lock(mutex_);
     threads_.emplace_back([done = std::move(done)] {
       if (done) done(0);  // nothing to fix on the desktop

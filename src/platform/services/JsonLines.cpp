@@ -14,6 +14,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Log.h"
 
 namespace platform::json {
@@ -80,7 +81,7 @@ std::string Quote(std::string_view s) {
 std::string Number(double d) {
   if (!std::isfinite(d)) return "null";
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  const auto [end, ec] = ToChars(buf, buf + sizeof buf, d);
   return ec == std::errc() ? std::string(buf, end) : "null";
 }
 

@@ -1,7 +1,6 @@
 // The overlay pass of the on-screen controls: the draw list in batches through one GL 3.3 / GLES 3
 // shader (rounded shapes and textures with anti-aliased edges, distance-field glyphs with outlines).
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
+#include "platform/render/GLPlatform.h"
 #include "platform/render/Overlay.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UISystem.h"
@@ -170,8 +170,7 @@ struct UISystem::Gpu {
 
   bool Init() {
     tried = true;
-    const bool desktop = epoxy_is_desktop_gl();
-    const std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+    const std::string header = gl::ShaderPreamble();
     const GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexBody);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragmentBody);
     if (!vs || !fs) return false;

@@ -1,0 +1,104 @@
+// Benchmarks of the web build in headless Chromium (SwiftShader WebGL 2), beside the desktop build:
+//   node bench/web/bench.mjs [path/to/desktop/trubelix]
+// Prints one JSON object: site size raw and gzip, navigation to first frame, frames per second of
+// play (browser rAF-paced and unpaced; desktop under Xvfb on llvmpipe), bot frames per second
+// (browser headless mode vs the desktop's --headless). Needs tests/web's npm packages and build/web.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+import { SITE, serve, launch, phonePage, waitFrames, PHONE } from '../../tests/web/lib.mjs';
+
+const desktop = process.argv[2] || path.resolve(import.meta.dirname, '../../build/release/app/trubelix');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const result = {};
+
+// Site size: every file a visit downloads.
+let raw = 0, gz = 0;
+const files = {};
+for (const f of fs.readdirSync(SITE)) {
+  const body = fs.readFileSync(path.join(SITE, f));
+  const z = zlib.gzipSync(body, { level: 9 }).length;
+  files[f] = { raw: body.length, gzip: z };
+  raw += body.length; gz += z;
+}
+result.site = { rawMB: +(raw / 1e6).toFixed(2), gzipMB: +(gz / 1e6).toFixed(2), files };
+
+const site = await serve();
+async function withBrowser(extraArgs, fn) {
+  const browser = await launch(extraArgs);
+  try { return await fn(browser); } finally { await browser.close(); }
+}
+
+// Navigation to the first rendered frame (performance.now() is time since navigation start).
+result.firstFrameMs = await withBrowser([], async (browser) => {
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    const { page } = await phonePage(browser);
+    await page.goto(site.url + '?mute=1');
+    await waitFrames(page, 1, 60000);
+    times.push(await page.evaluate(() => trubelix.firstFrameMs));
+    await page.close();
+  }
+  return { median: Math.round(median(times)), all: times.map(Math.round) };
+});
+
+// Frames per second while the bot plays a level in the window (real time), counted by the hook.
+async function playFps(browser, viewport) {
+  const { page } = await phonePage(browser, viewport);
+  await page.goto(site.url + '?autoplay=1&seed=7&mute=1');
+  await waitFrames(page, 30, 60000);
+  await sleep(1500);
+  const a = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
+  await sleep(8000);
+  const b = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
+  await page.close();
+  return +((b[0] - a[0]) / ((b[1] - a[1]) / 1000)).toFixed(1);
+}
+const small = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+result.browserPlayFps = await withBrowser([], async (b) => ({
+  phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
+result.browserPlayFpsUnpaced = await withBrowser(['--disable-frame-rate-limit', '--disable-gpu-vsync'], async (b) => ({
+  phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
+
+// The desktop build playing the same level at 540x960 under Xvfb (llvmpipe), paced at 60 Hz.
+function desktopPlayFps() {
+  const t0 = process.hrtime.bigint();
+  const out = execFileSync('xvfb-run', ['-a', desktop, '--autoplay', '--levels', '1', '--seed', '7', '--mute'],
+                           { encoding: 'utf8', timeout: 180000 });
+  const s = Number(process.hrtime.bigint() - t0) / 1e9;
+  const rec = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+  const frames = rec.reduce((a, r) => a + r.frames, 0);
+  return +(frames / s).toFixed(1);
+}
+if (fs.existsSync(desktop)) result.desktopPlayFps = desktopPlayFps();
+
+// The bot as fast as it runs: 3 levels, seed 7, no drawing, both builds.
+const levels = 3, seed = 7;
+result.bot = await withBrowser([], async (browser) => {
+  const { page } = await phonePage(browser);
+  await page.goto(site.url + `?autoplay=${levels}&seed=${seed}&headless=1&mute=1`);
+  await page.waitForFunction(() => trubelix.frames > 0, { timeout: 60000, polling: 20 });
+  const t0 = await page.evaluate(() => performance.now());
+  await page.waitForFunction(() => trubelix.botDone, { timeout: 300000, polling: 50 });
+  const t1 = await page.evaluate(() => performance.now());
+  const web = await page.evaluate(() => trubelix.bot);
+  const frames = web.reduce((a, r) => a + r.frames, 0);
+  return { web, frames, fps: Math.round(frames / ((t1 - t0) / 1000)) };
+});
+if (fs.existsSync(desktop)) {
+  const t0 = process.hrtime.bigint();
+  const out = execFileSync(desktop, ['--headless', '--autoplay', '--levels', String(levels), '--seed', String(seed)],
+                           { encoding: 'utf8' });
+  const s = Number(process.hrtime.bigint() - t0) / 1e9;
+  const rec = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+  const frames = rec.reduce((a, r) => a + r.frames, 0);
+  result.bot.desktop = rec;
+  result.bot.desktopFps = Math.round(frames / s);
+  result.bot.ratio = +(result.bot.fps / result.bot.desktopFps).toFixed(2);
+  result.bot.sameResults = JSON.stringify(rec) === JSON.stringify(result.bot.web);
+}
+if (result.desktopPlayFps) result.playFpsRatio = +(result.browserPlayFps.window540x960 / result.desktopPlayFps).toFixed(2);
+site.close();
+console.log(JSON.stringify(result, null, 1));

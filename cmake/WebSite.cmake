@@ -1,0 +1,16 @@
+# Run after each web link (cmake -P): writes the service worker into the site folder SITE with the
+# list of the site's files and a version made from their contents.
+file(GLOB_RECURSE files RELATIVE "${SITE}" "${SITE}/*")
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(hashes "")
+set(list "'./'")
+foreach(f IN LISTS files)
+  file(SHA256 "${SITE}/${f}" h)
+  string(APPEND hashes "${f}:${h}\n")
+  string(APPEND list ", './${f}'")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 16 VERSION)
+set(FILES "${list}")
+configure_file("${SOURCE}" "${SITE}/sw.js" @ONLY)

@@ -1,0 +1,85 @@
+// The browser side of the runtimes (web build only; the desktop build compiles the no-op forms).
+#include "platform/runtime/WebHost.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Commits to any SQLite connection of this process since the last flush. The count is raised from
+// SQLite's commit hook, which every connection gets when it opens (an automatic extension).
+unsigned gCommits = 0;
+unsigned gFlushedCommits = 0;
+
+int OnCommit(void*) {
+  ++gCommits;
+  return 0;  // let the commit go ahead
+}
+
+int InstallCommitHook(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, OnCommit, nullptr);
+  return SQLITE_OK;
+}
+
+struct CommitHookRegistration {
+  CommitHookRegistration() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook)); }
+} gRegistration;
+
+}  // namespace
+
+// The page (web/pre.js) defines Module.trubelixHost; these reach it.
+EM_ASYNC_JS(void, trubelix_wait_frame, (), {
+  await new Promise(function(resolve) {
+    var done = false;
+    function finish() {
+      if (done) return;
+      done = true;
+      document.removeEventListener('visibilitychange', finish);
+      resolve();
+    }
+    document.addEventListener('visibilitychange', finish);
+    if (!document.hidden) requestAnimationFrame(finish);
+  });
+});
+
+EM_ASYNC_JS(void, trubelix_yield, (), {
+  await new Promise(function(resolve) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { resolve(); };
+    channel.port2.postMessage(0);
+  });
+});
+
+EM_JS(void, trubelix_after_frame, (double frames, int rendered, int flush), {
+  var host = Module['trubelixHost'];
+  if (host) host.afterFrame(frames, rendered != 0, flush != 0);
+});
+
+namespace platform::web {
+
+void WaitForAnimationFrame() noexcept { trubelix_wait_frame(); }
+void YieldToBrowser() noexcept { trubelix_yield(); }
+
+void AfterFrame(uint64_t frames, bool rendered) noexcept {
+  const bool flush = gCommits != gFlushedCommits;
+  gFlushedCommits = gCommits;
+  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0);
+}
+
+bool Active() noexcept { return true; }
+
+}  // namespace platform::web
+
+#else
+
+namespace platform::web {
+
+void WaitForAnimationFrame() noexcept {}
+void YieldToBrowser() noexcept {}
+void AfterFrame(uint64_t, bool) noexcept {}
+bool Active() noexcept { return false; }
+
+}  // namespace platform::web
+
+#endif

@@ -1,0 +1,291 @@
+// The browser tests of the web build, one case per run: `node browser.mjs <case>`. Exit 0 passes,
+// 1 fails (with the reason), 77 skips (no site built, or no Chromium).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { SITE, serve, launch, phonePage, waitFrames, pixelStats, chromiumPath, PHONE } from './lib.mjs';
+
+const SKIP = 77;
+const START = { x: 195, y: 543 };  // "TAP TO START" on the 390x844 phone
+const PLAY = { x: 195, y: 515 };   // over the course in play; "TRY AGAIN" on the result screen
+
+function check(cond, what) {
+  if (!cond) throw new Error(what);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function open(browser, query = '', viewport = PHONE) {
+  const { page, log } = await phonePage(browser, viewport);
+  await page.goto(SITE_URL + query);
+  await waitFrames(page, 3, 60000);
+  return { page, log };
+}
+
+const hookState = (page) => page.evaluate(() => ({
+  frames: trubelix.frames, rendered: trubelix.renderedFrames, firstFrameMs: trubelix.firstFrameMs,
+  note: trubelix.storageNote, storageOk: trubelix.storage.ok, flushes: trubelix.storage.flushes,
+  noteShown: getComputedStyle(document.getElementById('note')).display !== 'none',
+}));
+const eventsOf = (page, type) => page.evaluate((t) => trubelix.events.filter((e) => e.type === t), type);
+
+// The store file as the game sees it, read with Debian's sqlite3 from a copy.
+async function storeCoins(page) {
+  const bytes = await page.evaluate(() => {
+    try { return Array.from(Module.FS.readFile('/data/trubelix/prefs.sqlite3')); } catch (e) { return null; }
+  });
+  if (!bytes) return null;
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'trubelix-web-')), 'prefs.sqlite3');
+  fs.writeFileSync(file, Buffer.from(bytes));
+  const out = execFileSync('sqlite3', [file, "SELECT value FROM prefs WHERE key = 'coin'"], { encoding: 'utf8' }).trim();
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  return out === '' ? 0 : Number(out);
+}
+
+// Taps `point` in the rhythm `pattern` (pauses in ms, repeated) until done() or the timeout.
+async function tapUntil(page, point, done, { pattern = [250], timeout = 90000 } = {}) {
+  const end = Date.now() + timeout;
+  for (let i = 0; Date.now() < end; i++) {
+    if (await done()) return true;
+    await page.touchscreen.tap(point.x, point.y);
+    await sleep(pattern[i % pattern.length]);
+  }
+  return done();
+}
+
+const CASES = {
+  // The page loads with no console error and draws a first frame that is not blank.
+  async load(browser) {
+    const { page, log } = await open(browser);
+    await waitFrames(page, 30);
+    const stats = await pixelStats(page);
+    const s = await hookState(page);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    check(stats.width === PHONE.width * PHONE.deviceScaleFactor, `screenshot ${stats.width} px wide`);
+    check(stats.stddev > 20 && stats.colours > 50, `first frame looks blank: ${JSON.stringify(stats)}`);
+    check(s.storageOk && !s.note, 'storage should be available: ' + JSON.stringify(s));
+    const size = await page.evaluate(() => [canvas.width, canvas.height, innerWidth, innerHeight]);
+    check(Math.abs(size[0] / size[1] - size[2] / size[3]) < 0.01, 'canvas not at the viewport shape: ' + size);
+    console.log('load ok', JSON.stringify({ stats, firstFrameMs: s.firstFrameMs, canvas: size }));
+  },
+
+  // A touch on "TAP TO START" starts the level and fires the opening shot; the sound starts too.
+  async start(browser) {
+    const { page, log } = await open(browser);
+    await waitFrames(page, 20);
+    check((await eventsOf(page, 'analytics1')).length >= 1, 'no level_start before the tap');
+    const before = (await eventsOf(page, 'sound')).length;
+    const audioBefore = await page.evaluate(() => trubelix.audioState());
+    check(audioBefore.length === 1, 'the game made no sound output: ' + audioBefore);
+    await page.touchscreen.tap(START.x, START.y);
+    await page.waitForFunction((n) => trubelix.events.filter((e) => e.type === 'sound').length > n,
+                               { timeout: 10000 }, before);
+    const shots = (await eventsOf(page, 'sound')).slice(before).map((e) => e.clip);
+    check(shots.length > 0, 'no opening shot');
+    await sleep(500);
+    const audio = await page.evaluate(() => trubelix.audioState());
+    check(audio.every((a) => a === 'running'), 'audio not resumed by the tap: ' + audio);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('start ok: sounds after the tap', shots.slice(0, 5).join(','), 'audio', audioBefore.join(','), '->', audio.join(','));
+  },
+
+  // Touches alone play level 1 to a result (win, or lose by falling). A gun can come to rest
+  // against a wall, where presses only push it into the wall; then the attempt starts over on
+  // another course (up to three).
+  async level(browser) {
+    const pattern = (process.env.LEVEL_PATTERN || '200,200,1200').split(',').map(Number);
+    const tries = [];
+    for (const seed of [3, 1, 2]) {
+      const { page, log } = await open(browser, `?seed=${seed}&mute=1`);
+      await page.touchscreen.tap(START.x, START.y);
+      await sleep(300);
+      const ended = () => page.evaluate(() => trubelix.events.some((e) => e.type === 'analytics1' && e.event === 'level_end'));
+      const ok = await tapUntil(page, PLAY, ended, { pattern, timeout: Number(process.env.LEVEL_TIMEOUT || 45000) });
+      check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+      const ev = await page.evaluate(() => trubelix.events.filter((e) => e.type === 'analytics1').map((e) => e.event + '@' + e.frame));
+      tries.push({ seed, ended: ok, frames: (await hookState(page)).frames, analytics: ev });
+      await page.close();
+      if (ok) {
+        console.log('level ok:', JSON.stringify(tries));
+        return;
+      }
+    }
+    check(false, 'no course came to a result: ' + JSON.stringify(tries));
+  },
+
+  // A second finger landing while the first is down does not fire a second shot; a press on a
+  // control (the gear button) never fires.
+  async fingers(browser) {
+    const { page, log } = await open(browser, '?seed=1&mute=1');
+    const shots = () => page.evaluate(() => trubelix.events.filter((e) => e.type === 'sound' && e.clip === 'pistol').length);
+    const gear = { x: 347, y: 770 };
+    let before = await shots();
+    await page.touchscreen.tap(gear.x, gear.y);
+    await sleep(600);
+    check(await shots() === before, 'a press on the settings button fired the gun');
+    await page.touchscreen.tap(gear.x, gear.y);  // close the settings again
+    await sleep(400);
+    await page.touchscreen.tap(START.x, START.y);
+    await sleep(1500);
+    const cdp = await page.createCDPSession();
+    const a = { x: 150, y: 480, id: 1 }, b = { x: 240, y: 480, id: 2 };
+    before = await shots();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [a] });
+    await sleep(120);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [a, b] });
+    await sleep(120);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(600);
+    const fired = (await shots()) - before;
+    check(fired === 1, `two fingers fired ${fired} shots`);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('fingers ok: one shot for two fingers, none for the gear button');
+  },
+
+  // Hiding the page pauses the game (it schedules its reminders, draws nothing, flushes the store);
+  // showing it again resumes (reminders cancelled, frames run again).
+  async visibility(browser) {
+    const { page, log } = await open(browser, '?mute=1');
+    await waitFrames(page, 20);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const count = (type) => page.evaluate((t) => trubelix.events.filter((e) => e.type === t).length, type);
+    const flushes = await page.evaluate(() => trubelix.storage.flushes);
+    const scheduled = await count('notification');
+    await setHidden(true);
+    await sleep(800);
+    const hiddenAt = await hookState(page);
+    await sleep(1500);
+    const stillHidden = await hookState(page);
+    check(await count('notification') > scheduled, 'hiding the page did not pause the game (no reminders scheduled)');
+    check(stillHidden.rendered === hiddenAt.rendered, `frames drawn while hidden: ${hiddenAt.rendered} -> ${stillHidden.rendered}`);
+    check(stillHidden.flushes > flushes, 'the store was not flushed when the page was hidden');
+    const cancels = await count('notifications_cancel_all');
+    await setHidden(false);
+    await waitFrames(page, stillHidden.rendered + 10, 20000);
+    check(await count('notifications_cancel_all') > cancels, 'showing the page did not resume the game');
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('visibility ok:', JSON.stringify({ hiddenAt, stillHidden }));
+  },
+
+  // Installable and offline: the manifest parses with its icons, the service worker controls the
+  // page, and with the network cut the game starts again and fires its opening shot.
+  async offline(browser) {
+    const { page, log } = await open(browser, '?mute=1');
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => {
+        const r = await fetch(new URL(i.src, link.href));
+        const img = await createImageBitmap(await r.blob());
+        return { sizes: i.sizes, purpose: i.purpose, w: img.width, h: img.height };
+      }));
+      return { name: m.name, display: m.display, orientation: m.orientation, icons };
+    });
+    check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait', 'manifest: ' + JSON.stringify(manifest));
+    check(manifest.icons.some((i) => i.purpose === 'maskable') &&
+          manifest.icons.every((i) => i.sizes === `${i.w}x${i.h}`), 'manifest icons: ' + JSON.stringify(manifest.icons));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await waitFrames(page, 3, 60000);
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the service worker does not control the page');
+    // No network at all: the page's requests fail, and the server itself is gone.
+    await page.setOfflineMode(true);
+    site.server.closeAllConnections();
+    site.server.close();
+    await page.reload();
+    await waitFrames(page, 10, 60000);
+    await page.touchscreen.tap(START.x, START.y);
+    await page.waitForFunction(() => trubelix.events.some((e) => e.type === 'sound'), { timeout: 15000 });
+    await page.setOfflineMode(false);
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('offline ok:', JSON.stringify(manifest));
+  },
+
+  // The bot wins coins into the browser's storage; a reload reads the same coins back.
+  async reload(browser) {
+    const { page, log } = await open(browser, '?autoplay=1&seed=3&mute=1');
+    await page.waitForFunction(() => trubelix.botDone, { timeout: 180000, polling: 500 });
+    const record = (await page.evaluate(() => trubelix.bot))[0];
+    await page.waitForFunction(() => !trubelix.storage.syncing && trubelix.storage.flushes > 0, { timeout: 10000 });
+    const coins = await storeCoins(page);
+    check(coins !== null, 'no store file in /data');
+    await page.goto(SITE_URL + '?mute=1');
+    await waitFrames(page, 5, 60000);
+    const after = await storeCoins(page);
+    check(after === coins, `coins before the reload ${coins}, after ${after}`);
+    check(record.result !== 'win' || coins > 0, 'a win paid no coins: ' + JSON.stringify(record));
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('reload ok: bot', JSON.stringify(record), 'coins kept', after);
+  },
+
+  // No IndexedDB: the game still runs and says once that progress cannot be kept.
+  async nostorage(browser) {
+    const { page: p0 } = await phonePage(browser);
+    await p0.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked', 'SecurityError'); } });
+    });
+    await p0.goto(SITE_URL);
+    await waitFrames(p0, 10, 60000);
+    const s = await hookState(p0);
+    check(!s.storageOk && s.note && s.noteShown, 'no storage note: ' + JSON.stringify(s));
+    await p0.touchscreen.tap(START.x, START.y);
+    await p0.waitForFunction(() => trubelix.events.some((e) => e.type === 'sound'), { timeout: 10000 });
+    const notes = await p0.evaluate(() => trubelix.storageNote);
+    console.log('nostorage ok:', notes);
+  },
+
+  // The bot in the browser (headless mode, no drawing) beside the desktop bot for the same seed.
+  async bot(browser) {
+    const levels = 3, seed = 7;
+    const { page } = await phonePage(browser);
+    const t0 = Date.now();
+    await page.goto(SITE_URL + `?autoplay=${levels}&seed=${seed}&headless=1&mute=1`);
+    await page.waitForFunction(() => trubelix.botDone, { timeout: 240000, polling: 200 });
+    const ms = Date.now() - t0;
+    const web = await page.evaluate(() => trubelix.bot);
+    const desktopBin = process.env.TRUBELIX_DESKTOP_BIN;
+    let desktop = null;
+    if (desktopBin && fs.existsSync(desktopBin)) {
+      const out = execFileSync(desktopBin, ['--headless', '--autoplay', '--levels', String(levels), '--seed', String(seed)],
+                               { encoding: 'utf8' });
+      desktop = out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+    }
+    const frames = web.reduce((a, r) => a + r.frames, 0);
+    check(web.length === levels, `bot wrote ${web.length} records`);
+    const same = desktop && JSON.stringify(desktop) === JSON.stringify(web);
+    console.log('bot ok:', JSON.stringify({ web, desktop, sameAsDesktop: same, frames, ms }));
+  },
+};
+
+let SITE_URL = '';
+const name = process.argv[2];
+if (!CASES[name]) {
+  console.error(`usage: node browser.mjs <${Object.keys(CASES).join('|')}>`);
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(SITE, 'index.html')) || !fs.existsSync(path.join(SITE, 'trubelix.wasm'))) {
+  console.log(`skip: no web build in ${SITE} (./test and ./play --web build it)`);
+  process.exit(SKIP);
+}
+if (!chromiumPath()) {
+  console.log('skip: chromium not found on PATH');
+  process.exit(SKIP);
+}
+const site = await serve();
+SITE_URL = site.url;
+const browser = await launch();
+let rc = 0;
+try {
+  await CASES[name](browser);
+} catch (e) {
+  console.error(`${name}: FAILED: ${e.message}`);
+  rc = 1;
+} finally {
+  await browser.close();
+  site.close();
+}
+process.exit(rc);

@@ -1,0 +1,109 @@
+// The page around the game: the emscripten Module (canvas, arguments from the URL, console output),
+// the test hook window.trubelix, sound that starts with the first gesture, and the one-time note
+// when progress cannot be kept.
+//
+// URL parameters: autoplay=N runs the bot for N levels, seed=S seeds the run, headless=1 runs the
+// bot without drawing (as fast as frames run), dpr=R caps the device pixel ratio (default 2).
+(function() {
+  'use strict';
+  var params = new URLSearchParams(location.search);
+  var hook = window.trubelix = {
+    events: [],      // every trace line as an object ({"t","frame","type",...})
+    bot: [],         // the bot's level records
+    lines: [],       // every JSON line the game wrote, as text
+    frames: 0,
+    renderedFrames: 0,
+    firstFrameMs: undefined,
+    storageNote: '',
+    exitCode: undefined,
+    botDone: false,
+  };
+
+  function showNote(text, ms) {
+    var note = document.getElementById('note');
+    note.textContent = text;
+    note.style.display = 'block';
+    setTimeout(function() { note.style.display = 'none'; }, ms);
+  }
+  hook.noteStorage = function(why) {
+    if (hook.storageNote) return;  // once
+    hook.storageNote = 'Progress cannot be saved in this browser, so it will be lost when the page closes.';
+    console.warn('trubelix: browser storage unavailable (' + why + '); progress is kept for this visit only');
+    showNote(hook.storageNote, 6000);
+  };
+
+  function fail(text) {
+    var f = document.getElementById('failure');
+    f.textContent = text;
+    f.style.display = 'flex';
+  }
+
+  var args = ['--trace', '/dev/stdout'];
+  var autoplay = parseInt(params.get('autoplay') || '0', 10);
+  if (autoplay > 0) args.push('--autoplay', '--levels', String(autoplay));
+  if (params.get('seed') !== null && /^[0-9]+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));
+  if (autoplay > 0 && params.get('headless') === '1') args.push('--headless');
+  if (params.get('mute') === '1') args.push('--mute');
+  var dpr = parseFloat(params.get('dpr') || '2');
+
+  function onLine(text) {
+    if (text.charAt(0) === '{') {
+      try {
+        var obj = JSON.parse(text);
+        hook.lines.push(text);
+        if (typeof obj.type === 'string') hook.events.push(obj);
+        else if (typeof obj.result === 'string' && typeof obj.level === 'number') {
+          hook.bot.push(obj);
+          if (autoplay > 0 && hook.bot.length >= autoplay) hook.botDone = true;
+        }
+      } catch (e) { /* not JSON: an ordinary line */ }
+    }
+    console.log(text);
+  }
+
+  // Sound: browsers keep Web Audio suspended until a gesture; every context the game makes is
+  // resumed on the first touch, click or key.
+  var contexts = [];
+  var Base = window.AudioContext || window.webkitAudioContext;
+  if (Base) {
+    var Tracked = function() {
+      var ctx = Reflect.construct(Base, arguments, Tracked);
+      contexts.push(ctx);
+      return ctx;
+    };
+    Tracked.prototype = Base.prototype;
+    Object.setPrototypeOf(Tracked, Base);
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  function resumeAudio() {
+    contexts.forEach(function(c) { if (c.state === 'suspended') c.resume(); });
+  }
+  ['touchend', 'pointerup', 'mouseup', 'keydown', 'click'].forEach(function(type) {
+    document.addEventListener(type, resumeAudio, true);
+  });
+  hook.audioState = function() { return contexts.map(function(c) { return c.state; }); };
+
+  if (!window.WebAssembly) fail('This browser has no WebAssembly, which Trubelix needs.');
+  else if (!document.createElement('canvas').getContext('webgl2')) fail('This browser has no WebGL 2, which Trubelix needs.');
+
+  // Offline play: the service worker keeps the whole site (secure contexts only, localhost counts).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function(e) {
+      console.warn('trubelix: no offline copy (' + e + ')');
+    });
+  }
+
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    arguments: args,
+    maxPixelRatio: dpr > 0 ? dpr : 2,
+    trubelixHook: hook,
+    print: onLine,
+    printErr: function(text) {
+      if (/\berror\b/i.test(text)) console.error(text); else console.warn(text);
+    },
+    onExit: function(code) { hook.exitCode = code; },
+    onAbort: function(what) { fail('Trubelix stopped: ' + what); },
+  };
+})();
