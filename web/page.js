@@ -17,6 +17,9 @@
     storageNote: '',
     exitCode: undefined,
     botDone: false,
+    onStartScreen: true,
+    // The guns' shot sounds (content/assets/sounds): the first after a scene load starts play.
+    shotClips: ['pistol', 'smg', 'm4', 'mp50', 'shotgun', 'grenadeLuncher', 'arrow', 'arrow1', 'arrow2', 'crazy'],
   };
 
   function showNote(text, ms) {
@@ -31,6 +34,33 @@
     console.warn('trubelix: browser storage unavailable (' + why + '); progress is kept for this visit only');
     showNote(hook.storageNote, 6000);
   };
+
+  // The loading screen: the data file's download as a bar, replaced by the game at its first frame.
+  function progress(text) {
+    var m = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (m && +m[2] > 0) document.getElementById('progress').style.width = (100 * m[1] / m[2]) + '%';
+  }
+  hook.onFirstFrame = function() {
+    var l = document.getElementById('loading');
+    if (l) l.style.display = 'none';
+  };
+
+  // The screen stays awake during play (Wake Lock API where present): taken on a touch in play,
+  // given back on the start screen (each scene load shows it) and when the page is hidden.
+  var wake = null;
+  hook.wakeLock = 'none';
+  function keepAwake() {
+    if (wake || document.hidden || !navigator.wakeLock || hook.onStartScreen) return;
+    navigator.wakeLock.request('screen').then(function(lock) {
+      wake = lock;
+      hook.wakeLock = 'held';
+      lock.addEventListener('release', function() { wake = null; hook.wakeLock = 'released'; });
+    }).catch(function() { hook.wakeLock = 'refused'; });
+  }
+  function letSleep() { if (wake) wake.release(); }
+  document.addEventListener('touchend', function() { setTimeout(keepAwake, 0); }, true);
+  document.addEventListener('mouseup', function() { setTimeout(keepAwake, 0); }, true);
+  document.addEventListener('visibilitychange', function() { if (document.hidden) letSleep(); });
 
   function fail(text) {
     var f = document.getElementById('failure');
@@ -51,7 +81,15 @@
       try {
         var obj = JSON.parse(text);
         hook.lines.push(text);
-        if (typeof obj.type === 'string') hook.events.push(obj);
+        if (typeof obj.type === 'string') {
+          hook.events.push(obj);
+          // A scene load shows the start screen; the first shot after it starts play.
+          if (obj.type === 'scene_load') { hook.onStartScreen = true; letSleep(); }
+          else if (obj.type === 'sound' && hook.onStartScreen && hook.shotClips.indexOf(obj.clip) >= 0) {
+            hook.onStartScreen = false;
+            keepAwake();
+          }
+        }
         else if (typeof obj.result === 'string' && typeof obj.level === 'number') {
           hook.bot.push(obj);
           if (autoplay > 0 && hook.bot.length >= autoplay) hook.botDone = true;
@@ -104,6 +142,7 @@
       if (/\berror\b/i.test(text)) console.error(text); else console.warn(text);
     },
     onExit: function(code) { hook.exitCode = code; },
+    setStatus: progress,
     onAbort: function(what) { fail('Trubelix stopped: ' + what); },
   };
 })();

@@ -17,7 +17,8 @@ const result = {};
 // Site size: every file a visit downloads.
 let raw = 0, gz = 0;
 const files = {};
-for (const f of fs.readdirSync(SITE)) {
+for (const f of fs.readdirSync(SITE, { recursive: true })) {
+  if (!fs.statSync(path.join(SITE, f)).isFile()) continue;
   const body = fs.readFileSync(path.join(SITE, f));
   const z = zlib.gzipSync(body, { level: 9 }).length;
   files[f] = { raw: body.length, gzip: z };
@@ -45,9 +46,10 @@ result.firstFrameMs = await withBrowser([], async (browser) => {
 });
 
 // Frames per second while the bot plays a level in the window (real time), counted by the hook.
-async function playFps(browser, viewport) {
+async function playFps(browser, viewport, { throttle = 1, query = '' } = {}) {
   const { page } = await phonePage(browser, viewport);
-  await page.goto(site.url + '?autoplay=1&seed=7&mute=1');
+  if (throttle > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  await page.goto(site.url + '?autoplay=1&seed=7&mute=1' + query);
   await waitFrames(page, 30, 60000);
   await sleep(1500);
   const a = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
@@ -59,6 +61,10 @@ async function playFps(browser, viewport) {
 const small = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 result.browserPlayFps = await withBrowser([], async (b) => ({
   phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
+// The phone with its CPU slowed 4x, at the default pixel ratio cap (2) and at 1 (a lower render scale).
+result.phoneFps = await withBrowser([], async (b) => ({
+  normal: await playFps(b, PHONE), cpu4x: await playFps(b, PHONE, { throttle: 4 }),
+  normalDpr1: await playFps(b, PHONE, { query: '&dpr=1' }), cpu4xDpr1: await playFps(b, PHONE, { throttle: 4, query: '&dpr=1' }) }));
 result.browserPlayFpsUnpaced = await withBrowser(['--disable-frame-rate-limit', '--disable-gpu-vsync'], async (b) => ({
   phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
 
