@@ -74,8 +74,14 @@ const std::vector<OptionSpec>& OptionTable() {
       {"--mute", "", "no sound", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::mute, o); }},
       {"--stats", "", "print frame-time percentiles and frames over budget to standard error at exit (F3 shows them)",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::stats, o); }},
-      {"--trace", "PATH", "write a JSON-lines trace of platform events",
-       [](AppOptions& o, std::string_view v) { return OutputPath(&AppOptions::tracePath, o, "--trace", v); }},
+      {"--trace", "PATH", "write a JSON-lines trace of platform events (- for standard output, line by line)",
+       [](AppOptions& o, std::string_view v) -> std::string {
+         if (v == "-") {
+           o.tracePath = "-";
+           return {};
+         }
+         return OutputPath(&AppOptions::tracePath, o, "--trace", v);
+       }},
       {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::reminders, o); }},
       {"--notify", "ID", "show pending reminder ID through the desktop's notification service and exit (its timer runs this)",

@@ -100,7 +100,13 @@ int main(int argc, char** argv) {
   platform::WorldOptions worldOptions;
   if (o.seedSet) worldOptions.seed = o.seed;
   platform::World world(worldOptions);
-  if (!o.tracePath.empty() && !world.trace().Open(o.tracePath)) {
+  if (o.tracePath == "-") {
+    // Live, a line at a time (the web page reads the trace from the game's standard output).
+    world.trace().AddListener([](const std::string& line) {
+      std::fputs((line + "\n").c_str(), stdout);
+      std::fflush(stdout);
+    });
+  } else if (!o.tracePath.empty() && !world.trace().Open(o.tracePath)) {
     std::fprintf(stderr, "trubelix: cannot write the trace file %s: %s\n", o.tracePath.c_str(),
                  world.trace().error().c_str());
     return kExitFailed;

@@ -18,11 +18,11 @@ target_link_options(trubelix PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS']"
   "SHELL:--pre-js ${WEB_SRC}/pre.js"
   "SHELL:--js-library ${WEB_SRC}/library_trubelix.js"
-  # The game's data folder, laid out as the desktop's (platform::GameDataDir finds it at /data).
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/assets/sounds@/data/sounds"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/assets/music@/data/music"
-  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans.ttf@/data/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans-Bold.ttf@/data/fonts/DejaVuSans-Bold.ttf")
+  # The game's data folder, laid out as the desktop's (platform::GameDataDir finds it at /game; /data is the store's IndexedDB mount).
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/assets/sounds@/game/sounds"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/assets/music@/game/music"
+  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans.ttf@/game/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${TRUBELIX_FONTS}/DejaVuSans-Bold.ttf@/game/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET trubelix APPEND PROPERTY LINK_DEPENDS "${WEB_SRC}/pre.js" "${WEB_SRC}/library_trubelix.js")
 
 # The site folder, remade when the game or any page file changes (web_site is what the preset builds).

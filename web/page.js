@@ -68,7 +68,7 @@
     f.style.display = 'flex';
   }
 
-  var args = ['--trace', '/dev/stdout'];
+  var args = ['--trace', '-'];
   var autoplay = parseInt(params.get('autoplay') || '0', 10);
   if (autoplay > 0) args.push('--autoplay', '--levels', String(autoplay));
   if (params.get('seed') !== null && /^[0-9]+$/.test(params.get('seed'))) args.push('--seed', params.get('seed'));

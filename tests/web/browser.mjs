@@ -15,8 +15,12 @@ function check(cond, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The console of the last page opened, printed when a case fails.
+let lastLog = null;
+
 async function open(browser, query = '', viewport = PHONE) {
   const { page, log } = await phonePage(browser, viewport);
+  lastLog = log;
   await page.goto(SITE_URL + query);
   await waitFrames(page, 3, 60000);
   return { page, log };
@@ -312,6 +316,7 @@ try {
   await CASES[name](browser);
 } catch (e) {
   console.error(`${name}: FAILED: ${e.message}`);
+  if (lastLog) console.error('the page said (last 40 lines):\n  ' + lastLog.messages.slice(-40).join('\n  '));
   rc = 1;
 } finally {
   await browser.close();

@@ -25,8 +25,8 @@ std::vector<fs::path> CandidatesLocked() {
   if (!gFixed.empty()) return {gFixed};
   if (const char* env = std::getenv(kGameDataEnv); env && *env) return {fs::path(env)};
 #ifdef __EMSCRIPTEN__
-  // The web build packs the data into its preloaded file system at /data.
-  return {fs::path("/data")};
+  // The web build preloads the data at /game (/data is the store's IndexedDB mount).
+  return {fs::path("/game")};
 #endif
   const fs::path exeDir = ExecutableDir();
   if (exeDir.empty()) return {};
