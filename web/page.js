@@ -92,6 +92,18 @@
   document.addEventListener('touchend', enterFullscreen, true);
   document.addEventListener('click', enterFullscreen, true);
 
+  // The canvas's size changes with the safe area too, which fires no resize of the window: SDL
+  // sizes its drawing buffer on a window resize, so one is sent whenever the canvas's CSS size changes.
+  if (window.ResizeObserver) {
+    var seen = '';
+    new ResizeObserver(function(entries) {
+      var r = entries[entries.length - 1].contentRect;
+      var size = r.width + 'x' + r.height;
+      if (seen && size !== seen) window.dispatchEvent(new Event('resize'));
+      seen = size;
+    }).observe(document.getElementById('canvas'));
+  }
+
   // Where the game's canvas sits (inside the safe area) and the insets themselves, in CSS pixels.
   hook.layout = function() {
     var probe = document.createElement('div');
