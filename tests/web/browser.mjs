@@ -282,6 +282,11 @@ const CASES = {
     const url = page.url();
     await page.evaluate(() => { window.notReloaded = true; });
     await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 320, scaleFactor: 2.5, gestureSourceType: 'touch' });
+    // The same over the loading screen, where the game's own touch handling is not in the way.
+    await page.evaluate(() => { document.getElementById('loading').style.display = 'flex'; });
+    await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 320, scaleFactor: 2.5, gestureSourceType: 'touch' });
+    await cdp.send('Input.synthesizeScrollGesture', { x: 180, y: 80, yDistance: 400, gestureSourceType: 'touch', speed: 1200 });
+    await page.evaluate(() => { document.getElementById('loading').style.display = 'none'; });
     await page.touchscreen.tap(180, 300);
     await sleep(60);
     await page.touchscreen.tap(180, 300);
