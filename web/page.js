@@ -126,11 +126,13 @@
   var STEPS = [2, 1.5, 1.25, 1, 0.75];
   var SLOW_MS = 1000 / 50;  // a mean frame interval above this (under 50 fps) is slow
   var WINDOW = 30;          // rendered frames per judgement
-  var power = { mode: 'auto', scale: 0, steps: [], intervals: [], last: 0 };
+  var power = { mode: 'auto', scale: 0, steps: [], intervals: [], last: 0, settle: 0 };
   hook.power = power;
   function setScale(scale, why) {
     power.steps.push({ at: Math.round(performance.now()), from: power.scale, to: scale, why: why });
     power.scale = scale;
+    power.intervals = [];
+    power.settle = 10;  // the frames right after a change pay for the new buffer: not judged
     if (window.Module) {
       Module.maxPixelRatio = scale;
       // SDL reads the pixel ratio again on a resize of the window.
@@ -143,6 +145,7 @@
     power.last = now;
     // Stalls (a scene load, a hidden page) say nothing about the drawing's cost.
     if (gap <= 0 || gap > 250) return;
+    if (power.settle > 0) { power.settle--; return; }
     power.intervals.push(gap);
     if (power.intervals.length < WINDOW) return;
     var mean = power.intervals.reduce(function(a, b) { return a + b; }, 0) / power.intervals.length;
