@@ -3,7 +3,8 @@
 // when progress cannot be kept.
 //
 // URL parameters: autoplay=N runs the bot for N levels, seed=S seeds the run, headless=1 runs the
-// bot without drawing (as fast as frames run), dpr=R caps the device pixel ratio (default 2).
+// bot without drawing (as fast as frames run), dpr=R caps the device pixel ratio (default 2),
+// lowpower=0|1 keeps the full render scale or starts at the lowest (default: chosen from the frame rate).
 (function() {
   'use strict';
   var params = new URLSearchParams(location.search);
@@ -60,7 +61,100 @@
   function letSleep() { if (wake) wake.release(); }
   document.addEventListener('touchend', function() { setTimeout(keepAwake, 0); }, true);
   document.addEventListener('mouseup', function() { setTimeout(keepAwake, 0); }, true);
-  document.addEventListener('visibilitychange', function() { if (document.hidden) letSleep(); });
+  // The browser drops the lock itself when the page is hidden; it is taken again on return to play.
+  document.addEventListener('visibilitychange', function() { if (document.hidden) letSleep(); else keepAwake(); });
+
+  // Phone manners: no pinch or double-tap zoom, no text selection or long-press menu. CSS
+  // (touch-action, user-select) covers most browsers; these cover the ones that ignore it.
+  function prevent(e) { e.preventDefault(); }
+  ['gesturestart', 'gesturechange', 'gestureend', 'dblclick', 'selectstart', 'contextmenu'].forEach(function(type) {
+    document.addEventListener(type, prevent, { passive: false });
+  });
+  document.addEventListener('touchmove', function(e) { if (e.touches.length > 1) e.preventDefault(); }, { passive: false });
+
+  // Full screen on the first tap, where the browser allows it (an installed app already is).
+  hook.fullscreen = 'not asked';
+  function enterFullscreen() {
+    document.removeEventListener('touchend', enterFullscreen, true);
+    document.removeEventListener('click', enterFullscreen, true);
+    var root = document.documentElement;
+    var standalone = window.matchMedia && matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (standalone || document.fullscreenElement || !request) { hook.fullscreen = 'not needed'; return; }
+    try {
+      var asked = request.call(root, { navigationUI: 'hide' });
+      hook.fullscreen = 'asked';
+      if (asked && asked.then) {
+        asked.then(function() { hook.fullscreen = 'entered'; }, function() { hook.fullscreen = 'refused'; });
+      }
+    } catch (e) { hook.fullscreen = 'refused'; }
+  }
+  document.addEventListener('touchend', enterFullscreen, true);
+  document.addEventListener('click', enterFullscreen, true);
+
+  // The canvas's size changes with the safe area too, which fires no resize of the window: SDL
+  // sizes its drawing buffer on a window resize, so one is sent whenever the canvas's CSS size changes.
+  if (window.ResizeObserver) {
+    var seen = '';
+    new ResizeObserver(function(entries) {
+      var r = entries[entries.length - 1].contentRect;
+      var size = r.width + 'x' + r.height;
+      if (seen && size !== seen) window.dispatchEvent(new Event('resize'));
+      seen = size;
+    }).observe(document.getElementById('canvas'));
+  }
+
+  // Where the game's canvas sits (inside the safe area) and the insets themselves, in CSS pixels.
+  hook.layout = function() {
+    var probe = document.createElement('div');
+    probe.style.cssText = 'position:fixed;visibility:hidden;padding:env(safe-area-inset-top,0px) ' +
+      'env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+    document.body.appendChild(probe);
+    var cs = getComputedStyle(probe);
+    var insets = { top: parseFloat(cs.paddingTop), right: parseFloat(cs.paddingRight),
+                   bottom: parseFloat(cs.paddingBottom), left: parseFloat(cs.paddingLeft) };
+    probe.remove();
+    var r = document.getElementById('canvas').getBoundingClientRect();
+    return { viewport: { width: innerWidth, height: innerHeight }, insets: insets,
+             canvas: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+             buffer: { width: document.getElementById('canvas').width, height: document.getElementById('canvas').height } };
+  };
+
+  // Low power: when frames run slow, the render scale (the pixel ratio the canvas is drawn at) steps
+  // down, one step per slow second, until frames keep up or the floor is reached. `lowpower=0` keeps
+  // the full scale; `lowpower=1` starts at the floor.
+  var STEPS = [2, 1.5, 1.25, 1, 0.75];
+  var SLOW_MS = 1000 / 50;  // a mean frame interval above this (under 50 fps) is slow
+  var WINDOW = 30;          // rendered frames per judgement
+  var power = { mode: 'auto', scale: 0, steps: [], intervals: [], last: 0, settle: 0 };
+  hook.power = power;
+  function setScale(scale, why) {
+    power.steps.push({ at: Math.round(performance.now()), from: power.scale, to: scale, why: why });
+    power.scale = scale;
+    power.intervals = [];
+    power.settle = 10;  // the frames right after a change pay for the new buffer: not judged
+    if (window.Module) {
+      Module.maxPixelRatio = scale;
+      // SDL reads the pixel ratio again on a resize of the window.
+      window.dispatchEvent(new Event('resize'));
+    }
+  }
+  hook.onRenderedFrame = function(now) {
+    if (power.mode !== 'auto') return;
+    var gap = now - power.last;
+    power.last = now;
+    // Stalls (a scene load, a hidden page) say nothing about the drawing's cost.
+    if (gap <= 0 || gap > 250) return;
+    if (power.settle > 0) { power.settle--; return; }
+    power.intervals.push(gap);
+    if (power.intervals.length < WINDOW) return;
+    var mean = power.intervals.reduce(function(a, b) { return a + b; }, 0) / power.intervals.length;
+    power.intervals = [];
+    power.fps = Math.round(10000 / mean) / 10;
+    var lower = STEPS.filter(function(s) { return s < power.scale - 1e-6; })[0];
+    if (mean > SLOW_MS && lower) setScale(lower, power.fps + ' fps');
+  };
+  document.addEventListener('visibilitychange', function() { power.intervals = []; power.last = 0; });
 
   function fail(text) {
     var f = document.getElementById('failure');
@@ -75,6 +169,10 @@
   if (autoplay > 0 && params.get('headless') === '1') args.push('--headless');
   if (params.get('mute') === '1') args.push('--mute');
   var dpr = parseFloat(params.get('dpr') || '2');
+  if (!(dpr > 0)) dpr = 2;
+  power.scale = Math.min(dpr, (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1);
+  if (params.get('lowpower') === '0') power.mode = 'off';
+  else if (params.get('lowpower') === '1') { power.mode = 'on'; power.scale = Math.min(power.scale, STEPS[STEPS.length - 1]); }
 
   function onLine(text) {
     if (text.charAt(0) === '{') {
@@ -135,7 +233,7 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     arguments: args,
-    maxPixelRatio: dpr > 0 ? dpr : 2,
+    maxPixelRatio: power.scale,
     trubelixHook: hook,
     print: onLine,
     printErr: function(text) {

@@ -71,6 +71,7 @@
       hook.frames = frames;
       if (rendered) {
         hook.renderedFrames = (hook.renderedFrames || 0) + 1;
+        if (hook.onRenderedFrame) hook.onRenderedFrame(performance.now());
         if (hook.firstFrameMs === undefined) {
           hook.firstFrameMs = performance.now();
           if (hook.onFirstFrame) hook.onFirstFrame();

@@ -1,5 +1,5 @@
 // Benchmarks of the web build in headless Chromium (SwiftShader WebGL 2), beside the desktop build:
-//   node bench/web/bench.mjs [path/to/desktop/trubelix]
+//   node bench/web/bench.mjs [path/to/desktop/trubelix]   (BENCH_ONLY=phone: the phone frame rates alone)
 // Prints one JSON object: site size raw and gzip, navigation to first frame, frames per second of
 // play (browser rAF-paced and unpaced; desktop under Xvfb on llvmpipe), bot frames per second
 // (browser headless mode vs the desktop's --headless). Needs tests/web's npm packages and build/web.
@@ -33,7 +33,8 @@ async function withBrowser(extraArgs, fn) {
 }
 
 // Navigation to the first rendered frame (performance.now() is time since navigation start).
-result.firstFrameMs = await withBrowser([], async (browser) => {
+const only = process.env.BENCH_ONLY;  // `phone`: the phone frame rates alone
+if (!only) result.firstFrameMs = await withBrowser([], async (browser) => {
   const times = [];
   for (let i = 0; i < 5; i++) {
     const { page } = await phonePage(browser);
@@ -46,25 +47,41 @@ result.firstFrameMs = await withBrowser([], async (browser) => {
 });
 
 // Frames per second while the bot plays a level in the window (real time), counted by the hook.
+// The low-power setting is off (`lowpower=0`) unless the query turns it on; with it, the count starts
+// once the render scale has settled (or after 15 s), and the scale reached is reported beside the rate.
 async function playFps(browser, viewport, { throttle = 1, query = '' } = {}) {
   const { page } = await phonePage(browser, viewport);
   if (throttle > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: throttle });
-  await page.goto(site.url + '?autoplay=1&seed=7&mute=1' + query);
+  const auto = /lowpower=auto/.test(query);
+  await page.goto(site.url + '?autoplay=1&seed=7&mute=1' + (auto ? query.replace('&lowpower=auto', '') : '&lowpower=0' + query));
   await waitFrames(page, 30, 60000);
   await sleep(1500);
+  if (auto) {
+    for (let quiet = 0, t = 0, n = -1; quiet < 3000 && t < 15000; t += 500) {
+      await sleep(500);
+      const steps = await page.evaluate(() => trubelix.power.steps.length);
+      quiet = steps === n ? quiet + 500 : 0;
+      n = steps;
+    }
+  }
   const a = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
   await sleep(8000);
-  const b = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
+  const b = await page.evaluate(() => [trubelix.renderedFrames, performance.now(), trubelix.power.scale]);
   await page.close();
-  return +((b[0] - a[0]) / ((b[1] - a[1]) / 1000)).toFixed(1);
+  const fps = +((b[0] - a[0]) / ((b[1] - a[1]) / 1000)).toFixed(1);
+  return auto ? { fps, scale: b[2] } : fps;
 }
 const small = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
-result.browserPlayFps = await withBrowser([], async (b) => ({
+if (!only) result.browserPlayFps = await withBrowser([], async (b) => ({
   phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
 // The phone with its CPU slowed 4x, at the default pixel ratio cap (2) and at 1 (a lower render scale).
+// With the low-power setting chosen from the frame rate: the rate once the scale has settled.
 result.phoneFps = await withBrowser([], async (b) => ({
   normal: await playFps(b, PHONE), cpu4x: await playFps(b, PHONE, { throttle: 4 }),
-  normalDpr1: await playFps(b, PHONE, { query: '&dpr=1' }), cpu4xDpr1: await playFps(b, PHONE, { throttle: 4, query: '&dpr=1' }) }));
+  normalDpr1: await playFps(b, PHONE, { query: '&dpr=1' }), cpu4xDpr1: await playFps(b, PHONE, { throttle: 4, query: '&dpr=1' }),
+  normalLowPower: await playFps(b, PHONE, { query: '&lowpower=auto' }),
+  cpu4xLowPower: await playFps(b, PHONE, { throttle: 4, query: '&lowpower=auto' }) }));
+if (only === 'phone') { console.log(JSON.stringify(result.phoneFps, null, 1)); process.exit(0); }
 result.browserPlayFpsUnpaced = await withBrowser(['--disable-frame-rate-limit', '--disable-gpu-vsync'], async (b) => ({
   phone390x844x2: await playFps(b, PHONE), window540x960: await playFps(b, small) }));
 

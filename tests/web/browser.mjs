@@ -4,10 +4,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { SITE, serve, launch, phonePage, waitFrames, pixelStats, chromiumPath, PHONE } from './lib.mjs';
+import { SITE, serve, launch, phonePage, waitFrames, pixelStats, chromiumPath, PHONE, SMALL_PHONE } from './lib.mjs';
 
 const SKIP = 77;
-const START = { x: 195, y: 543 };  // "TAP TO START" on the 390x844 phone
+const START = { x: 195, y: 543 };
+const SMALL_ASPECT = SMALL_PHONE.width / SMALL_PHONE.height;  // "TAP TO START" on the 390x844 phone
 const PLAY = { x: 195, y: 515 };   // over the course in play; "TRY AGAIN" on the result screen
 
 function check(cond, what) {
@@ -56,6 +57,21 @@ async function tapUntil(page, point, done, { pattern = [250], timeout = 90000 } 
   }
   return done();
 }
+
+// "TAP TO START" inside the canvas's rectangle (the game lays its UI out in the canvas).
+const startPoint = (r) => ({ x: (r.left + r.right) / 2, y: r.top + 0.643 * (r.bottom - r.top) });
+const soundCount = (page) => page.evaluate(() => trubelix.events.filter((e) => e.type === 'sound').length);
+async function tapFires(page, point, what) {
+  const before = await soundCount(page);
+  await page.touchscreen.tap(point.x, point.y);
+  await page.waitForFunction((n) => trubelix.events.filter((e) => e.type === 'sound').length > n, { timeout: 10000 }, before)
+    .catch(() => { throw new Error(what + ': the tap fired nothing'); });
+}
+const setHiddenOf = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
 
 const CASES = {
   // The page loads with no console error and draws a first frame that is not blank.
@@ -231,11 +247,141 @@ const CASES = {
       check(w === vp.width && h === vp.height, `viewport ${w}x${h}`);
       check(Math.abs(cw / ch - w / h) < 0.01, `canvas ${cw}x${ch} stretched over ${w}x${h}`);
     }
-    await page.touchscreen.tap(PLAY.x, PLAY.y);
-    await sleep(300);
+    await sleep(800);
+    await tapFires(page, PLAY, 'a shot after the rotation');
     check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
     const wake = await page.evaluate(() => trubelix.wakeLock);
     console.log('rotate ok: first paint', Math.round(paint), 'ms; wake lock', wake);
+  },
+
+  // Phone manners on a small 360x640 phone, touch only: pinch, double tap and a pull down neither
+  // zoom nor scroll nor reload; no long-press menu or selection; the first tap starts the game and
+  // asks for full screen; the screen is kept awake in play and let go when the page is hidden.
+  async phone(browser) {
+    const { page, log } = await open(browser, '?mute=1', SMALL_PHONE);
+    await waitFrames(page, 10);
+    const styles = await page.evaluate(() => {
+      const c = getComputedStyle(document.getElementById('canvas'));
+      const h = getComputedStyle(document.documentElement), b = getComputedStyle(document.body);
+      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      document.getElementById('canvas').dispatchEvent(menu);
+      const gesture = new Event('gesturestart', { bubbles: true, cancelable: true });
+      document.getElementById('canvas').dispatchEvent(gesture);
+      return { viewport: document.querySelector('meta[name=viewport]').content, touch: c.touchAction,
+               select: c.userSelect, overscroll: h.overscrollBehaviorY, body: b.position,
+               menuBlocked: menu.defaultPrevented, gestureBlocked: gesture.defaultPrevented };
+    });
+    check(/user-scalable=no/.test(styles.viewport) && /viewport-fit=cover/.test(styles.viewport), 'viewport: ' + styles.viewport);
+    check(styles.touch === 'none' && styles.select === 'none' && styles.overscroll === 'none' && styles.body === 'fixed' &&
+          styles.menuBlocked && styles.gestureBlocked, 'page manners: ' + JSON.stringify(styles));
+    const layout = (await page.evaluate(() => trubelix.layout())).canvas;
+    await tapFires(page, startPoint(layout), 'TAP TO START');
+    check(await page.evaluate(() => trubelix.fullscreen) === 'entered', 'no full screen after the first tap: ' +
+          await page.evaluate(() => trubelix.fullscreen));
+    const cdp = await page.createCDPSession();
+    const url = page.url();
+    await page.evaluate(() => { window.notReloaded = true; });
+    await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 320, scaleFactor: 2.5, gestureSourceType: 'touch' });
+    // The same over the loading screen, where the game's own touch handling is not in the way.
+    await page.evaluate(() => { document.getElementById('loading').style.display = 'flex'; });
+    await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 320, scaleFactor: 2.5, gestureSourceType: 'touch' });
+    await cdp.send('Input.synthesizeScrollGesture', { x: 180, y: 80, yDistance: 400, gestureSourceType: 'touch', speed: 1200 });
+    await page.evaluate(() => { document.getElementById('loading').style.display = 'none'; });
+    await page.touchscreen.tap(180, 300);
+    await sleep(60);
+    await page.touchscreen.tap(180, 300);
+    await cdp.send('Input.synthesizeScrollGesture', { x: 180, y: 80, yDistance: 400, gestureSourceType: 'touch', speed: 1200 });
+    await sleep(500);
+    const view = await page.evaluate(() => ({ scale: visualViewport.scale, x: scrollX, y: scrollY, top: document.body.scrollTop,
+                                              same: window.notReloaded === true, selection: String(getSelection()) }));
+    check(view.scale === 1 && view.x === 0 && view.y === 0 && view.top === 0 && view.same && page.url() === url && view.selection === '',
+          'the page zoomed, scrolled or reloaded: ' + JSON.stringify(view));
+    await sleep(300);
+    check(await page.evaluate(() => trubelix.wakeLock) === 'held', 'no wake lock in play: ' + await page.evaluate(() => trubelix.wakeLock));
+    await setHiddenOf(page, true);
+    await sleep(300);
+    check(await page.evaluate(() => trubelix.wakeLock) === 'released', 'wake lock kept while hidden');
+    await setHiddenOf(page, false);
+    const shown = (await hookState(page)).rendered;
+    await waitFrames(page, shown + 5, 20000);
+    const buf = await page.evaluate(() => trubelix.layout());
+    check(Math.abs(buf.buffer.width / buf.buffer.height - SMALL_ASPECT) < 0.01, 'canvas buffer not at the phone shape: ' + JSON.stringify(buf));
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('phone ok:', JSON.stringify({ styles, view, layout: buf }));
+  },
+
+  // Emulated safe-area insets (a notch and a home bar, in portrait and in landscape): the canvas, and
+  // so the HUD with the coin counter and the buttons, lies inside them; nothing is drawn beneath
+  // them; the game starts and plays in the rest.
+  async safearea(browser) {
+    const { page, log } = await phonePage(browser, PHONE);
+    lastLog = log;
+    const cdp = await page.createCDPSession();
+    const inset = (top, right, bottom, left) => cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {
+      top, topMax: top, right, rightMax: right, bottom, bottomMax: bottom, left, leftMax: left } });
+    await inset(47, 0, 34, 0);
+    await page.goto(SITE_URL + '?mute=1');
+    await waitFrames(page, 20, 60000);
+    const BACKGROUND = (0x1d + 0x27 + 0x40) / 3;
+    const reports = [];
+    for (const [vp, ins] of [[PHONE, [47, 0, 34, 0]], [{ ...PHONE, width: PHONE.height, height: PHONE.width }, [0, 47, 21, 47]], [PHONE, [47, 0, 34, 0]]]) {
+      await page.setViewport(vp);
+      await inset(...ins);
+      await waitFrames(page, (await hookState(page)).rendered + 10, 20000);
+      const l = await page.evaluate(() => trubelix.layout());
+      const [top, right, bottom, left] = ins;
+      check(l.insets.top === top && l.insets.right === right && l.insets.bottom === bottom && l.insets.left === left,
+            'insets not seen by the page: ' + JSON.stringify(l));
+      check(l.canvas.left === left && l.canvas.top === top && l.canvas.right === vp.width - right && l.canvas.bottom === vp.height - bottom,
+            'canvas not inside the safe area: ' + JSON.stringify(l));
+      const cw = l.canvas.right - l.canvas.left, ch = l.canvas.bottom - l.canvas.top;
+      check(Math.abs(l.buffer.width / l.buffer.height - cw / ch) < 0.01, 'canvas buffer stretched: ' + JSON.stringify(l));
+      // Beneath each inset: the page's background alone.
+      const bands = [[0, 0, vp.width, top], [0, vp.height - bottom, vp.width, bottom], [0, 0, left, vp.height], [vp.width - right, 0, right, vp.height]]
+        .filter((b) => b[2] > 0 && b[3] > 0);
+      for (const [x, y, width, height] of bands) {
+        const st = await pixelStats(page, { x, y, width, height });
+        check(st.stddev < 1 && Math.abs(st.mean - BACKGROUND) < 2, `drawn under an inset at ${[x, y, width, height]}: ${JSON.stringify(st)}`);
+      }
+      // The coin counter: the top right of the canvas, just inside the inset, is drawn.
+      const coin = await pixelStats(page, { x: l.canvas.left + cw * 0.6, y: l.canvas.top, width: cw * 0.4, height: Math.min(ch * 0.08, 60) });
+      check(coin.stddev > 20, 'no coin counter at the top right of the safe area: ' + JSON.stringify(coin));
+      reports.push({ viewport: `${vp.width}x${vp.height}`, canvas: l.canvas, buffer: l.buffer, coin: Math.round(coin.stddev) });
+    }
+    const l = await page.evaluate(() => trubelix.layout());
+    await tapFires(page, startPoint(l.canvas), 'TAP TO START inside the insets');
+    await sleep(800);
+    await tapFires(page, startPoint(l.canvas), 'a shot inside the insets');
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('safearea ok:', JSON.stringify(reports));
+  },
+
+  // The low-power setting: with frames running slow (CPU slowed 6x) the render scale steps down,
+  // one step at a time, and the canvas is drawn at it; `lowpower=0` keeps the full scale.
+  async power(browser) {
+    const runs = {};
+    for (const query of ['', '&lowpower=0']) {
+      const { page, log } = await phonePage(browser, PHONE);
+      lastLog = log;
+      await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: 6 });
+      await page.goto(SITE_URL + '?mute=1' + query);
+      await waitFrames(page, 3, 90000);
+      await tapFires(page, startPoint((await page.evaluate(() => trubelix.layout())).canvas), 'TAP TO START');
+      await sleep(8000);
+      const p = await page.evaluate(() => ({ power: trubelix.power, ratio: Module.maxPixelRatio, layout: trubelix.layout() }));
+      check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+      runs[query || 'auto'] = { scale: p.power.scale, steps: p.power.steps, buffer: p.layout.buffer };
+      await page.close();
+      const expect = Math.round(p.layout.viewport.width * p.ratio);
+      check(Math.abs(p.layout.buffer.width - expect) <= 1, `canvas ${p.layout.buffer.width} px wide at scale ${p.ratio}`);
+      if (query) {
+        check(p.power.mode === 'off' && p.power.steps.length === 0 && p.ratio === 2, 'lowpower=0 changed the scale: ' + JSON.stringify(p.power));
+      } else {
+        check(p.power.steps.length >= 1 && p.ratio < 2, 'slow frames did not lower the render scale: ' + JSON.stringify(p.power));
+        check(p.power.steps.every((st, i) => i === 0 || st.from === p.power.steps[i - 1].to), 'the scale skipped: ' + JSON.stringify(p.power.steps));
+      }
+    }
+    console.log('power ok:', JSON.stringify(runs));
   },
 
   // The bot wins coins into the browser's storage; a reload reads the same coins back.

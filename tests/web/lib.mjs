@@ -59,6 +59,7 @@ export async function launch(extraArgs = []) {
 }
 
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+export const SMALL_PHONE = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 /// A new page emulating the phone, collecting console messages and page errors.
 export async function phonePage(browser, viewport = PHONE) {
@@ -71,6 +72,12 @@ export async function phonePage(browser, viewport = PHONE) {
   });
   page.on('pageerror', (e) => log.errors.push(String(e)));
   page.on('requestfailed', (r) => log.errors.push(`request failed: ${r.url()}`));
+  // Headless Chromium's emulated full screen leaves its touch regions stale (the next touch is not
+  // cancelable) until the viewport is set again, which a phone's own full screen does.
+  await page.exposeFunction('trubelixTestFullscreen', () => page.setViewport(page.viewport()));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('fullscreenchange', () => window.trubelixTestFullscreen());
+  });
   return { page, log };
 }
 
@@ -79,9 +86,10 @@ export async function waitFrames(page, frames, timeout = 60000) {
   await page.waitForFunction((n) => window.trubelix && window.trubelix.renderedFrames >= n, { timeout, polling: 50 }, frames);
 }
 
-/// Mean and standard deviation of the RGB values of a PNG screenshot (decoded in the page).
-export async function pixelStats(page) {
-  const png = await page.screenshot({ encoding: 'base64' });
+/// Mean and standard deviation of the RGB values of a PNG screenshot (decoded in the page), of the
+/// whole page or of `clip` ({x, y, width, height} in CSS pixels).
+export async function pixelStats(page, clip = undefined) {
+  const png = await page.screenshot({ encoding: 'base64', clip });
   return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
