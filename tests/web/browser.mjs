@@ -115,12 +115,18 @@ const CASES = {
   async level(browser) {
     const pattern = (process.env.LEVEL_PATTERN || '200,200,1200').split(',').map(Number);
     const tries = [];
-    for (const seed of [3, 1, 2]) {
-      const { page, log } = await open(browser, `?seed=${seed}&mute=1`);
+    for (const seed of [1, 3, 2]) {
+      // Pixel ratio 1: this case is about the game's flow, and a slow machine draws few frames.
+      const { page, log } = await open(browser, `?seed=${seed}&mute=1&dpr=1`);
       await page.touchscreen.tap(START.x, START.y);
       await sleep(300);
       const ended = () => page.evaluate(() => trubelix.events.some((e) => e.type === 'analytics1' && e.event === 'level_end'));
-      const ok = await tapUntil(page, PLAY, ended, { pattern, timeout: Number(process.env.LEVEL_TIMEOUT || 45000) });
+      // A course gets 4,800 frames of play (80 s at 60 fps), however long they take to draw, up to
+      // a real-time cap.
+      const startFrames = (await hookState(page)).frames;
+      const over = async () => (await ended()) || (await hookState(page)).frames - startFrames > 4800;
+      await tapUntil(page, PLAY, over, { pattern, timeout: Number(process.env.LEVEL_TIMEOUT || 120000) });
+      const ok = await ended();
       check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
       const ev = await page.evaluate(() => trubelix.events.filter((e) => e.type === 'analytics1').map((e) => e.event + '@' + e.frame));
       tries.push({ seed, ended: ok, frames: (await hookState(page)).frames, analytics: ev });
