@@ -116,7 +116,9 @@ const CASES = {
     const pattern = (process.env.LEVEL_PATTERN || '200,200,1200').split(',').map(Number);
     const tries = [];
     for (const seed of [3, 1, 2]) {
-      const { page, log } = await open(browser, `?seed=${seed}&mute=1`);
+      // At the full render scale (lowpower=0): the rhythm was found at SwiftShader's frame rate
+      // there; at the low-power scale frames run 3x faster and these courses do not end in time.
+      const { page, log } = await open(browser, `?seed=${seed}&mute=1&lowpower=0`);
       await page.touchscreen.tap(START.x, START.y);
       await sleep(300);
       const ended = () => page.evaluate(() => trubelix.events.some((e) => e.type === 'analytics1' && e.event === 'level_end'));
