@@ -35,14 +35,14 @@ const hookState = (page) => page.evaluate(() => ({
 const eventsOf = (page, type) => page.evaluate((t) => trubelix.events.filter((e) => e.type === t), type);
 
 // The store file as the game sees it, read with Debian's sqlite3 from a copy.
-async function storeCoins(page) {
+async function storeValue(page, key) {
   const bytes = await page.evaluate(() => {
     try { return Array.from(Module.FS.readFile('/data/trubelix/prefs.sqlite3')); } catch (e) { return null; }
   });
   if (!bytes) return null;
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'trubelix-web-')), 'prefs.sqlite3');
   fs.writeFileSync(file, Buffer.from(bytes));
-  const out = execFileSync('sqlite3', [file, "SELECT value FROM prefs WHERE key = 'coin'"], { encoding: 'utf8' }).trim();
+  const out = execFileSync('sqlite3', [file, `SELECT value FROM prefs WHERE key = '${key}'`], { encoding: 'utf8' }).trim();
   fs.rmSync(path.dirname(file), { recursive: true, force: true });
   return out === '' ? 0 : Number(out);
 }
@@ -115,9 +115,10 @@ const CASES = {
   async level(browser) {
     const pattern = (process.env.LEVEL_PATTERN || '200,200,1200').split(',').map(Number);
     const tries = [];
-    for (const seed of [1, 3, 2]) {
-      // Pixel ratio 1: this case is about the game's flow, and a slow machine draws few frames.
-      const { page, log } = await open(browser, `?seed=${seed}&mute=1&dpr=1`);
+    for (const seed of [3, 1, 2]) {
+      // At the full render scale (lowpower=0): the rhythm was found at SwiftShader's frame rate
+      // there; at the low-power scale frames run 3x faster and these courses do not end in time.
+      const { page, log } = await open(browser, `?seed=${seed}&mute=1&lowpower=0`);
       await page.touchscreen.tap(START.x, START.y);
       await sleep(300);
       const ended = () => page.evaluate(() => trubelix.events.some((e) => e.type === 'analytics1' && e.event === 'level_end'));
@@ -396,13 +397,18 @@ const CASES = {
     await page.waitForFunction(() => trubelix.botDone, { timeout: 180000, polling: 500 });
     const record = (await page.evaluate(() => trubelix.bot))[0];
     await page.waitForFunction(() => !trubelix.storage.syncing && trubelix.storage.flushes > 0, { timeout: 10000 });
-    const coins = await storeCoins(page);
+    const coins = await storeValue(page, 'coin');
+    const level = await storeValue(page, 'level');
     check(coins !== null, 'no store file in /data');
+    // A fresh store: the coins are what the level paid (0 for a win without kills), and a win
+    // raised the level.
+    check(coins === record.coins_paid, `store holds ${coins} coins, the level paid ${record.coins_paid}`);
+    check(level === (record.result === 'win' ? 1 : 0), `store holds level ${level} after a ${record.result}`);
     await page.goto(SITE_URL + '?mute=1');
     await waitFrames(page, 5, 60000);
-    const after = await storeCoins(page);
+    const after = await storeValue(page, 'coin');
     check(after === coins, `coins before the reload ${coins}, after ${after}`);
-    check(record.result !== 'win' || coins > 0, 'a win paid no coins: ' + JSON.stringify(record));
+    check((await storeValue(page, 'level')) === level, 'the level was not kept over the reload');
     check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
     console.log('reload ok: bot', JSON.stringify(record), 'coins kept', after);
   },
