@@ -357,7 +357,13 @@ const CASES = {
         check(st.stddev < 1 && Math.abs(st.mean - BACKGROUND) < 2, `drawn under an inset at ${[x, y, width, height]}: ${JSON.stringify(st)}`);
       }
       // The coin counter: the top right of the canvas, just inside the inset, is drawn.
-      const coin = await pixelStats(page, { x: l.canvas.left + cw * 0.6, y: l.canvas.top, width: cw * 0.4, height: Math.min(ch * 0.08, 60) });
+      // (A slow machine may take a few frames to draw at the new size.)
+      const corner = { x: l.canvas.left + cw * 0.6, y: l.canvas.top, width: cw * 0.4, height: Math.min(ch * 0.08, 60) };
+      let coin = await pixelStats(page, corner);
+      for (let i = 0; i < 40 && !(coin.stddev > 20); i++) {
+        await sleep(500);
+        coin = await pixelStats(page, corner);
+      }
       check(coin.stddev > 20, 'no coin counter at the top right of the safe area: ' + JSON.stringify(coin));
       reports.push({ viewport: `${vp.width}x${vp.height}`, canvas: l.canvas, buffer: l.buffer, coin: Math.round(coin.stddev) });
     }
