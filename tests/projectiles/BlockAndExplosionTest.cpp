@@ -17,6 +17,22 @@ void KillOne(ProjectileScene& s, float x) {
   b.OnCollisionEnter(ProjectileScene::ContactWith(s.Part(rival, "Chest")));
 }
 
+// A qualified bullet or arrow (CanX set) strikes `block`: the arrow through its trigger, the bullet
+// through a contact.
+void StrikeQualified(ProjectileScene& s, GameObject& block, bool arrow) {
+  if (arrow) {
+    ArrowController& a = s.Arrow(Vec3(0, 1, 0));
+    s.Frames(1);
+    a.CanX = true;
+    a.OnTriggerEnter(ColliderOf(block));
+  } else {
+    BulletController& b = s.Bullet(0, Vec3(0, 1, 0));
+    s.Frames(1);
+    b.CanX = true;
+    b.OnCollisionEnter(ProjectileScene::ContactWith(block));
+  }
+}
+
 TEST(BlockHit, ThreeKillsThenX5PaysThreeThousand) {
   ProjectileScene s;
   GameObject& row = s.Row(Vec3(0, 0, 20));
@@ -64,17 +80,7 @@ TEST_P(Payout, OneKillTimesTheBlocksMultiplier) {
   GameObject& blocks = s.Row(Vec3(0, 0, 20));
   GameManager::RivalCoinInLevel = 200;
   GameObject& block = row.multiplier ? s.Block(blocks, row.tag) : s.Solid(row.tag, Vec3(-20, 1, 20));
-  if (row.arrow) {
-    ArrowController& a = s.Arrow(Vec3(0, 1, 0));
-    s.Frames(1);
-    a.CanX = true;
-    a.OnTriggerEnter(ColliderOf(block));
-  } else {
-    BulletController& b = s.Bullet(0, Vec3(0, 1, 0));
-    s.Frames(1);
-    b.CanX = true;
-    b.OnCollisionEnter(ProjectileScene::ContactWith(block));
-  }
+  StrikeQualified(s, block, row.arrow);
   EXPECT_EQ(GameManager::Coin, 200 * row.multiplier) << row.tag;
   EXPECT_EQ(GameManager::XScore, row.multiplier) << row.tag;
   EXPECT_EQ(GameManager::GameIsEnd, row.multiplier != 0) << row.tag;
@@ -443,17 +449,7 @@ TEST(Explosion, OnlyABulletsBlockExplosionThrowsCourseProps) {
     GameObject& row = s.Row(Vec3(0, 0, 20));
     GameObject& block = s.Block(row, "x3");
     GameObject& prop = s.Loose("LVLStuff", block.transform().position() + Vec3(0, 0, -1.5f), true);
-    if (arrow) {
-      ArrowController& a = s.Arrow(Vec3(0, 1, 0));
-      s.Frames(1);
-      a.CanX = true;
-      a.OnTriggerEnter(ColliderOf(block));
-    } else {
-      BulletController& b = s.Bullet(0, Vec3(0, 1, 0));
-      s.Frames(1);
-      b.CanX = true;
-      b.OnCollisionEnter(ProjectileScene::ContactWith(block));
-    }
+    StrikeQualified(s, block, arrow);
     EXPECT_TRUE(GameManager::GameIsEnd);
     const Vec3 at = prop.transform().position();
     s.Frames(3);

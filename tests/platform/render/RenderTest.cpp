@@ -17,28 +17,15 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/runtime/GlSurface.h"
+#include "platform/render/OffscreenGlTest.h"
 
 namespace platform {
 namespace {
 
 constexpr int kW = 270, kH = 480;
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public OffscreenGlTest<kW, kH> {
  protected:
-  static std::unique_ptr<GlSurface>& Surface() {
-    static std::unique_ptr<GlSurface> s;
-    return s;
-  }
-  static void SetUpTestSuite() {
-    std::string error;
-    Surface() = GlSurface::CreateOffscreen(kW, kH, &error);
-    if (!Surface()) std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-  }
-  static void TearDownTestSuite() { Surface().reset(); }
-
-  void SetUp() override {
-    if (!Surface()) GTEST_SKIP() << "no OpenGL context available";
-  }
   std::vector<uint8_t> Draw(World& world, SceneRenderer& r) {
     r.Render(kW, kH);
     std::vector<uint8_t> px;

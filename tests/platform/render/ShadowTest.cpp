@@ -17,28 +17,15 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/runtime/GlSurface.h"
+#include "platform/render/OffscreenGlTest.h"
 
 namespace platform {
 namespace {
 
 constexpr int kW = 540, kH = 960;
 
-class ShadowTest : public ::testing::Test {
+class ShadowTest : public OffscreenGlTest<kW, kH> {
  protected:
-  static std::unique_ptr<GlSurface>& Surface() {
-    static std::unique_ptr<GlSurface> s;
-    return s;
-  }
-  static void SetUpTestSuite() {
-    std::string error;
-    Surface() = GlSurface::CreateOffscreen(kW, kH, &error);
-    if (!Surface()) std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-  }
-  static void TearDownTestSuite() { Surface().reset(); }
-  void SetUp() override {
-    if (!Surface()) GTEST_SKIP() << "no OpenGL context available";
-  }
-
   std::vector<uint8_t> Draw(SceneRenderer& r, const char* saveAs = nullptr) {
     r.Render(kW, kH);
     std::vector<uint8_t> px;
