@@ -14,39 +14,56 @@ done
 # is centred at (270, 545); the middle of the screen (270, 480) is free of controls in play.
 START_X=270 START_Y=545 COURSE_X=270 COURSE_Y=480
 
-# Runs the app in the virtual display, waits for its window, clicks, then asks it to quit (SIGTERM,
-# which SDL turns into a close request: the last frame is captured and the app exits 0).
+# Runs the app in the virtual display with its trace live on standard output, waits for its window
+# and for the first frame to have run (the start screen's `level_start`), then clicks: each press
+# fires the gun, which the trace shows as a `vibrate` line (the first launch has vibration on), so
+# every click waits for its own line before the next. Then asks the app to quit (SIGTERM, which SDL
+# turns into a close request: the last frame is captured and the app exits 0). With no clicks the
+# app runs its given number of frames (the start screen laid out and drawn) and stops by itself.
 cat >"$WORK/drive.sh" <<'EOF'
 set -u
-bin="$1" store="$2" shot="$3" log="$4" clicks="$5"
-"$bin" --prefs "$store" --frames 100000 --screenshot "$shot" --mute >"$log" 2>&1 &
+bin="$1" store="$2" shot="$3" log="$4" frames="$5" clicks="$6"
+trace="$log.trace"
+"$bin" --prefs "$store" --frames "$frames" --screenshot "$shot" --mute --trace - >"$trace" 2>"$log" &
 app=$!
+# wait_for <seconds> <command...>: polls the command every 50 ms; fails when the app has gone.
+wait_for() {
+  local until=$((SECONDS + $1)); shift
+  while ! "$@"; do
+    kill -0 "$app" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.05
+  done
+}
+window() { win="$(xdotool search --name '^Trubelix$' 2>/dev/null | head -n 1)"; [ -n "$win" ]; }
+started() { grep -q '"event":"level_start"' "$trace"; }
+presses() { grep -c '"type":"vibrate"' "$trace"; }
+give_up() { echo "$1" >>"$log"; kill "$app" 2>/dev/null; wait "$app"; exit 3; }
 win=""
-for _ in $(seq 1 150); do
-  win="$(xdotool search --name '^Trubelix$' 2>/dev/null | head -n 1)"
-  [ -n "$win" ] && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$win" ]; then echo "the window never appeared" >>"$log"; kill "$app" 2>/dev/null; wait "$app"; exit 3; fi
-sleep 1.5  # the start screen is up and laid out
+wait_for 30 window || give_up "the window never appeared"
+wait_for 30 started || give_up "the first frame never ran (no level_start in the trace)"
 for c in $clicks; do
-  xdotool mousemove --window "$win" "${c%,*}" "${c#*,}" click 1
-  sleep 0.45
+  before="$(presses)"
+  fired() { [ "$(presses)" -gt "$before" ]; }
+  # A press during the gun's reload is not a shot: press again, a few times at most.
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$win" "${c%,*}" "${c#*,}" click 1
+    wait_for 2 fired && break
+  done
+  fired || give_up "the click at $c fired no shot"
 done
-sleep 0.5
-kill -TERM "$app"
+[ -z "$clicks" ] || kill -TERM "$app"
 wait "$app"
 EOF
 
-run() {  # run <store> <shot> <log> <clicks...>
-  timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/drive.sh" "$BIN" "$1" "$2" "$3" "$4"
+run() {  # run <store> <shot> <log> <frames> <clicks...>
+  timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/drive.sh" "$BIN" "$1" "$2" "$3" "$4" "$5"
 }
 
 # The start screen, untouched, for comparison.
 start_shot="$ART/start.png"
 rm -f "$start_shot"
-run "$WORK/start.sqlite3" "$start_shot" "$WORK/start.log" "" || { cat "$WORK/start.log"; fail "the start-screen run failed"; }
+run "$WORK/start.sqlite3" "$start_shot" "$WORK/start.log" 120 "" || { cat "$WORK/start.log"; fail "the start-screen run failed"; }
 [ -s "$start_shot" ] || { cat "$WORK/start.log"; fail "no screenshot of the start screen"; }
 
 # Play: the start control, then six presses on the course.
@@ -55,7 +72,7 @@ shot="$ART/play.png"
 rm -f "$shot"
 clicks="$START_X,$START_Y"
 for _ in 1 2 3 4 5 6; do clicks="$clicks $COURSE_X,$COURSE_Y"; done
-run "$store" "$shot" "$WORK/play.log" "$clicks" || { cat "$WORK/play.log"; fail "the play run failed"; }
+run "$store" "$shot" "$WORK/play.log" 100000 "$clicks" || { cat "$WORK/play.log"; fail "the play run failed"; }
 [ -s "$shot" ] || { cat "$WORK/play.log"; fail "no screenshot of play"; }
 png_check "$shot" --width 540 --height 960 || fail "the screenshot of play looks wrong"
 
