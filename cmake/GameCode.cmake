@@ -194,7 +194,7 @@ endfunction()
 #   - one file that includes every stand-in under TRUBELIX_FORBIDDEN_PROBE and fails unless each
 #     was the one found (no third-party header is reachable past its stand-in), and fails if any
 #     private engine header or engine source can be found, under any spelling.
-# The stand-ins' own message is checked by the test game_code_includes (tests/include/).
+# The stand-ins' own messages are checked by the test game_code_includes (tests/include/).
 function(trubelix_add_game_code_check)
   get_property(public GLOBAL PROPERTY TRUBELIX_ENGINE_PUBLIC_HEADERS)
   get_property(private GLOBAL PROPERTY TRUBELIX_ENGINE_PRIVATE_HEADERS)
