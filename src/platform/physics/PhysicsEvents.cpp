@@ -89,6 +89,11 @@ void PhysicsWorld::Impl::SeePair(ColliderRec* x, ColliderRec* y, bool trigger, b
   if (inserted) enters.push_back({key, m});
 }
 
+void PhysicsWorld::Impl::PurgePairs(ColliderRec* c) {
+  std::erase_if(pairs, [c](const auto& kv) { return kv.first.a == c || kv.first.b == c; });
+  std::erase_if(enters, [c](const Enter& e) { return e.key.a == c || e.key.b == c; });
+}
+
 void PhysicsWorld::Impl::Sweep(BodyRec& b) {
   Actor& m = *b.main;
   if (!m.inWorld) return;
@@ -96,7 +101,7 @@ void PhysicsWorld::Impl::Sweep(BodyRec& b) {
   if (glm::length(post.p - b.prePose.p) <= b.ccdRadius) return;  // discrete tests cannot miss
   for (ColliderRec* c : m.colliders) {
     if (!c->shape || !c->shape->isConvex()) continue;
-    const auto* shape = static_cast<const btConvexShape*>(c->shape);
+    const auto* shape = static_cast<const btConvexShape*>(c->shape.get());
     const btTransform from = ToBt(b.prePose * c->frameInActor), to = ToBt(post * c->frameInActor);
     // What convexSweepTest does, with the broadphase asked for the swept box instead of walking a
     // fattened ray: most sweeps pass no trigger at all and end here, and the others test the same
@@ -193,7 +198,7 @@ void PhysicsWorld::Impl::CollectEvents() {
     }
     btPersistentManifold* m = e.manifold;
     if (!m || !ra->actor || !rb->actor) continue;
-    const bool aIs0 = m->getBody0() == ra->actor->body;
+    const bool aIs0 = m->getBody0() == ra->actor->body.get();
     Actor* a0 = ActorOf(m->getBody0());
     Actor* a1 = ActorOf(m->getBody1());
     Collision forA, forB;

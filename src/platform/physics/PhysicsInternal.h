@@ -3,12 +3,15 @@
 // .cpp files include Bullet themselves.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 
 class btBroadphaseProxy;
@@ -29,6 +32,14 @@ class btTypedConstraint;
 
 namespace platform {
 
+// ---- tuning (decided once, see PHYSICS_NOTES.md) --------------------------------------------
+inline constexpr float kSplitImpulseThreshold = -0.005f;  // notes §5: small rebound, stable stacks
+inline constexpr float kSleepLinear = 0.1f;               // units/s below which a body may fall asleep
+inline constexpr float kSleepAngular = 0.1f;              // rad/s
+inline constexpr float kHullMargin = 0.005f;              // notes §3: hull margins grow the hull outwards
+inline constexpr float kBoxMargin = 0.04f;                // Bullet's default, reduced for small boxes
+inline constexpr int kJointIterations = 20;               // notes §9: halves ragdoll joint drift
+
 struct Actor;
 struct BodyRec;
 class EngineDynamicsWorld;
@@ -46,6 +57,12 @@ struct Pose {
   Vec3 Apply(Vec3 v) const { return p + q * v; }
 };
 
+inline Pose TransformPose(const Transform& t) { return {t.position(), t.rotation()}; }
+
+inline bool SamePose(const Pose& a, const Pose& b) {
+  return glm::length(a.p - b.p) < 1e-5f && std::fabs(glm::dot(a.q, b.q)) > 1.0f - 1e-7f;
+}
+
 enum class ActorKind : uint8_t { Static, Kinematic, Dynamic };
 
 /// One collider as physics holds it.
@@ -54,7 +71,7 @@ struct ColliderRec {
   uint64_t serial = 0;
   Actor* actor = nullptr;    // the Bullet object it is part of (nullptr: not in physics)
   BodyRec* body = nullptr;   // the body it belongs to (nullptr: static or not in physics)
-  btCollisionShape* shape = nullptr;  // owned; unshared; user pointer = this record
+  std::unique_ptr<btCollisionShape> shape;  // unshared; user pointer = this record
   Pose frameInBody;          // shape frame relative to the body's (or own static) object
   Pose frameInActor;         // shape frame relative to the actor (centre-of-mass frame)
   Vec3 bakedScale{1, 1, 1};  // scale baked into the shape's dimensions
@@ -71,8 +88,9 @@ struct ColliderRec {
 /// A Bullet rigid body the engine created: a body's main object, a trigger satellite that follows a
 /// body, or a static collider.
 struct Actor {
-  btRigidBody* body = nullptr;                 // owned
+  // The compound is declared first so that it outlives the body that uses it.
   std::unique_ptr<btCompoundShape> compound;   // when the actor has several shapes
+  std::unique_ptr<btRigidBody> body;
   ActorKind kind = ActorKind::Static;
   bool trigger = false;
   bool satellite = false;
@@ -111,7 +129,7 @@ struct BodyRec {
 
 struct JointRec {
   Joint* joint = nullptr;
-  btTypedConstraint* constraint = nullptr;  // owned
+  std::unique_ptr<btTypedConstraint> constraint;  // while physics holds one
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;
   Pose frameAObj;            // joint frame in A's object space
@@ -138,46 +156,69 @@ struct PairState {
   uint32_t missing = 0;
 };
 
+/// A body's mass, centre-of-mass frame (relative to the body object) and principal moments.
+struct MassProperties {
+  float mass = 1;
+  Pose principal;
+  Vec3 inertia{1, 1, 1};  // kg·units², each at least mass·1e-6
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(World& w);
   ~Impl();
 
-  // ---- structure (PhysicsWorld.cpp) ----
+  // ---- shapes and mass properties (PhysicsShapes.cpp) ----
+  bool MakeShape(ColliderRec& c, Vec3 scale);
+  btCollisionShape* BuildMainShape(Actor& m, const std::vector<ColliderRec*>& set, const Pose& principal);
+
+  // ---- actors and pair rules (PhysicsActors.cpp) ----
+  Actor* NewActor();
+  void DestroyActor(Actor* a);
+  void AddToWorld(Actor& a);
+  void RemoveFromWorld(Actor& a);
+  void ReAdd(Actor& a);
+  void WakeAround(Actor& a);
+  Pose ActorPose(const Actor& a) const;
+  Pose ObjectPose(const BodyRec& b) const;
+  ColliderRec* ColliderAt(const Actor& a, int childIndex) const;
+  bool JointConnected(const BodyRec* a, const BodyRec* b) const;
+  bool ShouldPair(const Actor& a, const Actor& b) const;
+  bool Ignored(const ColliderRec* a, const ColliderRec* b) const;
+  void RefilterBody(BodyRec* b);
+
+  // ---- structure (PhysicsRebuild.cpp) ----
   void Flush();
   void MarkRebuild(BodyRec& b);
   void MarkColliderDirty(ColliderRec& c);
   void EvaluateBody(BodyRec& b);
   void EvaluateCollider(ColliderRec& c);
   void RebuildBody(BodyRec& b);
+  void StripBody(BodyRec& b);
+  void RefreshBodyColliders(BodyRec& b, const Pose& objPose, std::vector<ColliderRec*>* solids,
+                            std::vector<ColliderRec*>* triggers);
+  void FitMain(BodyRec& b, const std::vector<ColliderRec*>& set, bool trigger, const MassProperties& props,
+               btCollisionShape* root, const Pose& objPose);
+  void AddSatellites(BodyRec& b, const std::vector<ColliderRec*>& triggers);
   void RebuildStatic(ColliderRec& c);
   void DetachCollider(ColliderRec& c);
   void DestroyBodyActors(BodyRec& b);
-  Actor* NewActor();
-  void DestroyActor(Actor* a);
-  void AddToWorld(Actor& a);
-  void RemoveFromWorld(Actor& a);
-  void ReAdd(Actor& a);
   void ApplyBodySettings(BodyRec& b);
   void SetKind(Actor& a, ActorKind kind);
   BodyRec* ResolveBody(const Collider& c) const;
-  bool MakeShape(ColliderRec& c, Vec3 scale);
+
+  // ---- joints (PhysicsJoints.cpp) ----
   void MarkJointsDirty(BodyRec& b);
   void EvaluateJoints();
+  void RelinkJoint(JointRec& j, BodyRec* a, BodyRec* b, bool ignores);
+  void FitJointFrames(JointRec& j);
+  static Pose JointLocalFrame(const Joint& jt);
   void DestroyConstraint(JointRec& j);
   void CreateConstraint(JointRec& j);
-  bool JointConnected(const BodyRec* a, const BodyRec* b) const;
-  bool ShouldPair(const Actor& a, const Actor& b) const;
-  bool Ignored(const ColliderRec* a, const ColliderRec* b) const;
-  void RefilterBody(BodyRec* b);
-  void PurgePairs(ColliderRec* c);
-  void WakeAround(Actor& a);
-  Pose ActorPose(const Actor& a) const;
-  Pose ObjectPose(const BodyRec& b) const;
-  ColliderRec* ColliderAt(const Actor& a, int childIndex) const;
 
-  // ---- stepping (PhysicsWorld.cpp) ----
+  // ---- stepping (PhysicsStep.cpp) ----
   void Step(float dt);
   void SyncPoses();
+  void OrderDynamicBodies();
   void PreTick(float dt);
   void ApplyPending(BodyRec& b, float dt);
   void WriteBack();
@@ -186,24 +227,31 @@ struct PhysicsWorld::Impl {
   void CollectEvents();
   void Sweep(BodyRec& b);
   void SeePair(ColliderRec* x, ColliderRec* y, bool trigger, btPersistentManifold* m);
+  void PurgePairs(ColliderRec* c);
   void Deliver();
 
   // ---- queries (PhysicsQueries.cpp) ----
   bool ContainsPoint(const ColliderRec& c, Vec3 p) const;
 
   World& world;
+
+  // Ownership follows the order Bullet tears down in: members are destroyed in reverse order of
+  // declaration, so the constraints (joints) go first, then the rigid bodies (actors), then the
+  // shapes they use (colliders, the empty shape), and the world with its parts last. ~Impl takes
+  // the constraints and bodies out of the world before any of them is destroyed.
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<PairFilter> filter;  // outlives the broadphase that calls it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dyn;  // an EngineDynamicsWorld
-  std::unique_ptr<PairFilter> filter;
   std::unique_ptr<btEmptyShape> emptyShape;
 
-  std::vector<ColliderRec*> colliders;  // every registered collider
-  std::vector<BodyRec*> bodies;         // every registered body
-  std::vector<JointRec*> joints;
-  std::vector<Actor*> actors;           // every actor (in world or not)
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  // every registered collider
+  std::vector<std::unique_ptr<BodyRec>> bodies;         // every registered body
+  std::vector<std::unique_ptr<Actor>> actors;           // every actor (in world or not)
+  std::vector<std::unique_ptr<JointRec>> joints;
+
   std::vector<ColliderRec*> dirtyColliders;
   std::vector<BodyRec*> dirtyBodies;
   std::vector<BodyRec*> rebuildList;    // bodies whose shapes must be rebuilt
@@ -246,6 +294,24 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerDelivery> triggerScratch;  // the lists being delivered (reused)
   std::vector<ContactDelivery> contactScratch;
 };
+
+/// Frame and scale of `obj`'s local space (shifted to `centre`) relative to the rigid pose `base`.
+void RelativeFrame(const Pose& base, const GameObject& obj, Vec3 centre, Pose* frame, Vec3* scale);
+/// The collider's centre in its object's local space.
+Vec3 ShapeCentre(const Collider& c);
+/// Mass spread over the shapes of `set` by volume: a unit cube's moments with no shape, the shape's
+/// own with one, the compound's principal axes with several.
+MassProperties BodyMassProperties(const std::vector<ColliderRec*>& set, float mass);
+
+/// Takes `p` out of `owners` (the others keep their order) and hands it to the caller.
+template <class T>
+std::unique_ptr<T> TakeOut(std::vector<std::unique_ptr<T>>& owners, const T* p) {
+  const auto it = std::find_if(owners.begin(), owners.end(), [p](const auto& o) { return o.get() == p; });
+  if (it == owners.end()) return nullptr;
+  std::unique_ptr<T> out = std::move(*it);
+  owners.erase(it);
+  return out;
+}
 
 /// The closest point of the convex hull of `points` (world space) to p; p itself when inside.
 Vec3 HullClosestPoint(const std::vector<Vec3>& points, Vec3 p);

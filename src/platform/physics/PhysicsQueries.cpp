@@ -134,7 +134,7 @@ void Refine(const ColliderRec& c, Vec3 o, Vec3 d, float* distance, Vec3* normal)
   const btTransform pose = c.actor->body->getWorldTransform() * ToBt(c.frameInActor);
   const Vec3 centre = ToVec(pose.getOrigin());
   if (c.collider->shape() == Collider::Shape::Sphere) {
-    const float r = static_cast<const btSphereShape*>(c.shape)->getRadius();
+    const float r = static_cast<const btSphereShape*>(c.shape.get())->getRadius();
     const Vec3 oc = o - centre;
     const float b = glm::dot(oc, d), cc = glm::dot(oc, oc) - r * r, disc = b * b - cc;
     if (disc < 0) return;
@@ -143,7 +143,7 @@ void Refine(const ColliderRec& c, Vec3 o, Vec3 d, float* distance, Vec3* normal)
     *distance = t;
     *normal = glm::normalize(o + d * t - centre);
   } else if (c.collider->shape() == Collider::Shape::Capsule) {
-    const auto* cap = static_cast<const btCapsuleShape*>(c.shape);
+    const auto* cap = static_cast<const btCapsuleShape*>(c.shape.get());
     btVector3 axis(0, 0, 0);
     axis[cap->getUpAxis()] = cap->getHalfHeight();
     const Vec3 a = ToVec(pose * -axis), b = ToVec(pose * axis);
@@ -163,20 +163,20 @@ bool PhysicsWorld::Impl::ContainsPoint(const ColliderRec& c, Vec3 p) const {
   constexpr float eps = 1e-5f;
   switch (c.collider->shape()) {
     case Collider::Shape::Box: {
-      const Vec3 h = ToVec(static_cast<const btBoxShape*>(c.shape)->getHalfExtentsWithMargin());
+      const Vec3 h = ToVec(static_cast<const btBoxShape*>(c.shape.get())->getHalfExtentsWithMargin());
       return std::fabs(q.x) <= h.x + eps && std::fabs(q.y) <= h.y + eps && std::fabs(q.z) <= h.z + eps;
     }
     case Collider::Shape::Sphere:
-      return glm::length(q) <= static_cast<const btSphereShape*>(c.shape)->getRadius() + eps;
+      return glm::length(q) <= static_cast<const btSphereShape*>(c.shape.get())->getRadius() + eps;
     case Collider::Shape::Capsule: {
-      const auto* cap = static_cast<const btCapsuleShape*>(c.shape);
+      const auto* cap = static_cast<const btCapsuleShape*>(c.shape.get());
       Vec3 s = q;
       const int a = cap->getUpAxis();
       s[a] = std::clamp(q[a], -cap->getHalfHeight(), cap->getHalfHeight());
       return glm::length(q - s) <= cap->getRadius() + eps;
     }
     case Collider::Shape::Mesh:
-      return ConvexDistance(static_cast<const btConvexShape*>(c.shape), pose, p, nullptr) <= eps;
+      return ConvexDistance(static_cast<const btConvexShape*>(c.shape.get()), pose, p, nullptr) <= eps;
   }
   return false;
 }

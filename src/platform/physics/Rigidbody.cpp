@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 /// The Bullet body of a live (main object created) Rigidbody, or nullptr.
-btRigidBody* Live(const BodyRec* r) { return r && r->main ? r->main->body : nullptr; }
+btRigidBody* Live(const BodyRec* r) { return r && r->main ? r->main->body.get() : nullptr; }
 Vec3 Mask(Vec3 v, RigidbodyConstraints c, bool rotation) {
   const uint32_t f = uint32_t(c) >> (rotation ? 3 : 0);
   return Vec3((f & 2) ? 0 : v.x, (f & 4) ? 0 : v.y, (f & 8) ? 0 : v.z);
