@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/ImageWriter.h"  // WritePng, for the callers that save what they render
+
 namespace platform {
 
 class World;
@@ -64,10 +66,5 @@ class SceneRenderer {
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
 };
-
-/// Writes RGBA8 pixels (top row first) as a PNG file, whole or not at all (SafeFile). Returns false
-/// and sets *error on failure.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string* error = nullptr);
 
 }  // namespace platform

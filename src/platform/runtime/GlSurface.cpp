@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
+
+#include "platform/render/GLPlatform.h"
 
 namespace platform {
 
@@ -33,19 +33,7 @@ std::unique_ptr<GlSurface> GlSurface::Create(const GlSurfaceOptions& o, bool off
     if (error) *error = std::move(msg);
     return nullptr;
   };
-#ifdef __EMSCRIPTEN__
-  // The web runtime yields to the browser itself, once per frame; SDL must not yield inside a swap
-  // or a delay as well.
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-#endif
-#ifndef __EMSCRIPTEN__
-  // Mesa's software rasteriser starts a thread per core by default; a frame of this size has too
-  // little work for that many, and on a busy machine they mostly wait for each other. Half the
-  // cores, at most 8, unless the user chose (LP_NUM_THREADS); read when the driver loads, so set
-  // before video starts. Hardware drivers ignore it.
-  const unsigned cores = std::thread::hardware_concurrency();
-  setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores / 2, 1u, 8u)).c_str(), 0);
-#endif
+  gl::PrepareDriver();  // thread count of the software rasteriser, SDL hints of the browser
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (offscreen && !videoWasUp) {
