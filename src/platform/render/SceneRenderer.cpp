@@ -22,6 +22,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShadowPass.h"
 #include "platform/render/Shaders.h"
@@ -544,6 +545,18 @@ void SceneRenderer::Render(int width, int height) {
       hi = glm::max(hi, l);
     }
     ShadowCache& cache = *m.shadowCache;
+    // The render quality's shadow detail: fewer texels over the same box, a new map of that side.
+    RenderQuality* quality = RenderQuality::Find(world_);
+    const int fullTexels = std::clamp(options_.shadowMapSize, 256, 4096);
+    if (cache.SetViewTexels(quality ? quality->ShadowViewTexels(fullTexels) : fullTexels)) {
+      m.shadowSize = cache.mapSize();
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowSize, m.shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    if (quality) quality->shadowMapSize = m.shadowSize;
     cache.BeginFrame(lightRot, lo, hi);  // casters up to 100 m towards the sun still cast into it
     const Mat4& lightViewProj = cache.lightViewProj();
     shadowFade = Vec2(shadowDistance * 0.8f, shadowDistance);
