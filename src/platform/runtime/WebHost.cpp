@@ -84,13 +84,14 @@ void YieldToBrowser() noexcept { trubelix_yield(); }
 void AfterFrame(World& world, uint64_t frames, bool rendered) noexcept {
   const bool flush = gCommits != gFlushedCommits;
   gFlushedCommits = gCommits;
+  // Made at the first frame (full quality), so the renderer reports its map from then on.
+  RenderQuality& quality = RenderQuality::Of(world);
   if (gQuality.pending) {
     gQuality.pending = false;
-    RenderQuality::Of(world).Set(gQuality.shadowDetail, gQuality.particleEmission);
+    quality.Set(gQuality.shadowDetail, gQuality.particleEmission);
   }
-  const RenderQuality* q = RenderQuality::Find(world);
-  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0, q ? q->shadowMapSize : 0,
-                       q ? q->shadowDetail() : 1.0, q ? q->particleEmission() : 1.0);
+  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0, quality.shadowMapSize,
+                       quality.shadowDetail(), quality.particleEmission());
 }
 
 bool Active() noexcept { return true; }
