@@ -4,7 +4,8 @@
 //
 // URL parameters: autoplay=N runs the bot for N levels, seed=S seeds the run, headless=1 runs the
 // bot without drawing (as fast as frames run), dpr=R caps the device pixel ratio (default 2),
-// lowpower=0|1 keeps the full render scale or starts at the lowest (default: chosen from the frame rate).
+// lowpower=0|1 keeps the full render scale and quality or starts at the lowest (default: chosen from
+// the frame rate).
 (function() {
   'use strict';
   var params = new URLSearchParams(location.search);
@@ -120,39 +121,90 @@
              buffer: { width: document.getElementById('canvas').width, height: document.getElementById('canvas').height } };
   };
 
-  // Low power: when frames run slow, the render scale (the pixel ratio the canvas is drawn at) steps
-  // down, one step per slow second, until frames keep up or the floor is reached. `lowpower=0` keeps
-  // the full scale; `lowpower=1` starts at the floor.
+  // Low power: when frames run slow, the page steps down one level per slow window of frames: the
+  // render scale (the pixel ratio the canvas is drawn at) to the next lower of STEPS, and the engine's
+  // render quality (shadow-map texel density, share of particles emitted) to the next of QUALITY.
+  // A level lowers whichever still can, so a phone already at a low pixel ratio still gains. After
+  // FAST_HOLD ms of fast frames it steps back up one level; a level that turned slow again soon after
+  // such a step waits twice as long before the next try, so it never swings to and fro every second.
+  // `lowpower=0` keeps everything full; `lowpower=1` starts at the lowest level.
   var STEPS = [2, 1.5, 1.25, 1, 0.75];
+  var QUALITY = [{ shadow: 1, particles: 1 }, { shadow: 0.75, particles: 0.75 }, { shadow: 0.5, particles: 0.5 },
+                 { shadow: 0.35, particles: 0.35 }, { shadow: 0.25, particles: 0.25 }];
   var SLOW_MS = 1000 / 50;  // a mean frame interval above this (under 50 fps) is slow
+  var FAST_MS = 1000 / 56;  // at or below this (56 fps and up, near the display's pace) is fast
+  var FAST_HOLD = 5000;     // fast this long (ms, unbroken) before a step up
+  var RETRY_WITHIN = 10000; // a step down this soon after a step up doubles the wait for the next
   var WINDOW = 30;          // rendered frames per judgement
-  var power = { mode: 'auto', scale: 0, steps: [], intervals: [], last: 0, settle: 0 };
+  var power = { mode: 'auto', scale: 0, level: 0, steps: [], intervals: [], last: 0, settle: 0,
+                fastSince: 0, hold: FAST_HOLD, lastUp: -1e9, quality: QUALITY[0], sentLevel: 0, engine: null };
   hook.power = power;
-  function setScale(scale, why) {
-    power.steps.push({ at: Math.round(performance.now()), from: power.scale, to: scale, why: why });
-    power.scale = scale;
-    power.intervals = [];
-    power.settle = 10;  // the frames right after a change pay for the new buffer: not judged
-    if (window.Module) {
-      Module.maxPixelRatio = scale;
-      // SDL reads the pixel ratio again on a resize of the window.
-      window.dispatchEvent(new Event('resize'));
-    }
+  // The render scale of each level, never above the device's (capped) pixel ratio.
+  function scaleOf(level) {
+    var s = power.topScale;
+    for (var i = 0, n = 0; i < STEPS.length && n < level; i++) if (STEPS[i] < s - 1e-6) { s = STEPS[i]; n++; }
+    return s;
   }
+  function levels() {  // how many levels there are below the top
+    var below = STEPS.filter(function(s) { return s < power.topScale - 1e-6; }).length;
+    return Math.max(below, QUALITY.length - 1);
+  }
+  function setLevel(level, why) {
+    var scale = scaleOf(level);
+    power.steps.push({ at: Math.round(performance.now()), from: power.scale, to: scale, level: level, why: why });
+    power.level = level;
+    power.quality = QUALITY[Math.min(level, QUALITY.length - 1)];
+    power.intervals = [];
+    power.fastSince = 0;
+    if (scale !== power.scale) {
+      power.scale = scale;
+      power.settle = 10;  // the frames right after a change pay for the new buffer: not judged
+      if (window.Module) {
+        Module.maxPixelRatio = scale;
+        // SDL reads the pixel ratio again on a resize of the window.
+        window.dispatchEvent(new Event('resize'));
+      }
+    }
+    sendQuality();
+  }
+  // The engine takes the quality from its next frame (the web host's export); until the game has
+  // started, the request waits for its first frame.
+  function sendQuality() {
+    var set = window.Module && Module._trubelix_set_render_quality;
+    if (!set || power.sentLevel === power.level) return;
+    set(power.quality.shadow, power.quality.particles);
+    power.sentLevel = power.level;
+  }
+  // Every frame: what the engine reports in use ({shadowMapSize, shadowDetail, particleEmission}).
+  hook.onEngineQuality = function(report) {
+    power.engine = report;
+    sendQuality();
+  };
   hook.onRenderedFrame = function(now) {
     if (power.mode !== 'auto') return;
     var gap = now - power.last;
     power.last = now;
     // Stalls (a scene load, a hidden page) say nothing about the drawing's cost.
-    if (gap <= 0 || gap > 250) return;
+    if (gap <= 0 || gap > 250) { power.fastSince = 0; return; }
     if (power.settle > 0) { power.settle--; return; }
     power.intervals.push(gap);
     if (power.intervals.length < WINDOW) return;
     var mean = power.intervals.reduce(function(a, b) { return a + b; }, 0) / power.intervals.length;
     power.intervals = [];
     power.fps = Math.round(10000 / mean) / 10;
-    var lower = STEPS.filter(function(s) { return s < power.scale - 1e-6; })[0];
-    if (mean > SLOW_MS && lower) setScale(lower, power.fps + ' fps');
+    if (mean > SLOW_MS) {
+      if (power.level >= levels()) return;
+      if (now - power.lastUp < RETRY_WITHIN) power.hold *= 2;  // the level above was too much
+      setLevel(power.level + 1, power.fps + ' fps');
+    } else if (mean <= FAST_MS && power.level > 0) {
+      if (!power.fastSince) power.fastSince = now;
+      if (now - power.fastSince >= power.hold) {
+        power.lastUp = now;
+        setLevel(power.level - 1, power.fps + ' fps for ' + Math.round((now - power.fastSince) / 1000) + ' s');
+      }
+    } else {
+      power.fastSince = 0;
+    }
   };
   document.addEventListener('visibilitychange', function() { power.intervals = []; power.last = 0; });
 
@@ -170,9 +222,15 @@
   if (params.get('mute') === '1') args.push('--mute');
   var dpr = parseFloat(params.get('dpr') || '2');
   if (!(dpr > 0)) dpr = 2;
-  power.scale = Math.min(dpr, (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1);
+  power.topScale = power.scale = Math.min(dpr, (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1);
   if (params.get('lowpower') === '0') power.mode = 'off';
-  else if (params.get('lowpower') === '1') { power.mode = 'on'; power.scale = Math.min(power.scale, STEPS[STEPS.length - 1]); }
+  else if (params.get('lowpower') === '1') {
+    power.mode = 'on';
+    power.level = levels();
+    power.scale = scaleOf(power.level);
+    power.quality = QUALITY[QUALITY.length - 1];
+    power.sentLevel = 0;  // sent at the first frame
+  }
 
   function onLine(text) {
     if (text.charAt(0) === '{') {

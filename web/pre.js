@@ -1,5 +1,5 @@
 // Runs inside the game's module before it starts: the store's file system and the page hook's
-// frame reports. The page (page.js) creates Module and window.trubelix before this runs.
+// frame reports (with the render quality the engine has in use). The page (page.js) creates Module and window.trubelix before this runs.
 //
 // The store: SQLite's file lives in /data, an IDBFS mount read from the browser's IndexedDB before
 // the game starts and written back after every frame with a durable commit, and when the page is
@@ -67,8 +67,9 @@
   window.addEventListener('pagehide', flush);
 
   Module['trubelixHost'] = {
-    afterFrame: function(frames, rendered, commit) {
+    afterFrame: function(frames, rendered, commit, quality) {
       hook.frames = frames;
+      if (hook.onEngineQuality) hook.onEngineQuality(quality);
       if (rendered) {
         hook.renderedFrames = (hook.renderedFrames || 0) + 1;
         if (hook.onRenderedFrame) hook.onRenderedFrame(performance.now());

@@ -1,8 +1,10 @@
 // Benchmarks of the web build in headless Chromium (SwiftShader WebGL 2), beside the desktop build:
-//   node bench/web/bench.mjs [path/to/desktop/trubelix]   (BENCH_ONLY=phone: the phone frame rates alone)
-// Prints one JSON object: site size raw and gzip, navigation to first frame, frames per second of
-// play (browser rAF-paced and unpaced; desktop under Xvfb on llvmpipe), bot frames per second
-// (browser headless mode vs the desktop's --headless). Needs tests/web's npm packages and build/web.
+//   node bench/web/bench.mjs [path/to/desktop/trubelix]
+// Prints one JSON object: site size raw and gzip, navigation to the first paint and to the first game
+// frame (online, repeat, offline), frames per second of play (browser rAF-paced and unpaced; desktop
+// under Xvfb on llvmpipe), bot frames per second (browser headless mode vs the desktop's
+// --headless). Needs tests/web's npm packages and build/web.
+// BENCH_ONLY=phone or BENCH_ONLY=load runs one part alone.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -32,19 +34,56 @@ async function withBrowser(extraArgs, fn) {
   try { return await fn(browser); } finally { await browser.close(); }
 }
 
-// Navigation to the first rendered frame (performance.now() is time since navigation start).
-const only = process.env.BENCH_ONLY;  // `phone`: the phone frame rates alone
-if (!only) result.firstFrameMs = await withBrowser([], async (browser) => {
-  const times = [];
+const only = process.env.BENCH_ONLY;  // `phone`: the phone frame rates alone; `load`: the load times alone
+
+// Loading, counted from the navigation's start: the first paint (the loading screen, the first
+// contentful paint) and the first rendered game frame. Each sample is a fresh origin (its own
+// server) in a fresh browser profile: the first visit loads from the server (online), the second
+// one too but with the service worker in control (repeat), the third from the service worker's copy
+// with the server gone and the network cut (offline).
+async function loadTimes(page) {
+  await waitFrames(page, 1, 60000);
+  return page.evaluate(async () => {
+    const paint = await new Promise((resolve) => {
+      const e = performance.getEntriesByName('first-contentful-paint')[0];
+      if (e) { resolve(e.startTime); return; }
+      new PerformanceObserver((l) => resolve(l.getEntries()[0].startTime)).observe({ type: 'paint', buffered: true });
+    });
+    return { paint: Math.round(paint), frame: Math.round(trubelix.firstFrameMs) };
+  });
+}
+if (!only || only === 'load') result.load = await withBrowser([], async (browser) => {
+  const runs = { online: [], repeat: [], offline: [] };
   for (let i = 0; i < 5; i++) {
-    const { page } = await phonePage(browser);
-    await page.goto(site.url + '?mute=1');
-    await waitFrames(page, 1, 60000);
-    times.push(await page.evaluate(() => trubelix.firstFrameMs));
-    await page.close();
+    const own = await serve();
+    const context = await browser.createBrowserContext();
+    try {
+      const { page, log } = await phonePage(context);
+      await page.goto(own.url + '?mute=1');
+      runs.online.push(await loadTimes(page));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();
+      runs.repeat.push(await loadTimes(page));
+      if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) throw new Error('no service worker in control');
+      await page.setOfflineMode(true);
+      own.server.closeAllConnections();
+      own.server.close();
+      await page.reload();
+      runs.offline.push(await loadTimes(page));
+      if (log.errors.length) throw new Error('console errors: ' + log.errors.join(' | '));
+    } finally {
+      if (own.server.listening) own.close();
+      await context.close();
+    }
   }
-  return { median: Math.round(median(times)), all: times.map(Math.round) };
+  const summary = {};
+  for (const [k, xs] of Object.entries(runs)) {
+    summary[k] = { paintMs: median(xs.map((x) => x.paint)), frameMs: median(xs.map((x) => x.frame)),
+                   all: xs.map((x) => `${x.paint}/${x.frame}`) };
+  }
+  return summary;
 });
+if (only === 'load') { console.log(JSON.stringify(result.load, null, 1)); process.exit(0); }
 
 // Frames per second while the bot plays a level in the window (real time), counted by the hook.
 // The low-power setting is off (`lowpower=0`) unless the query turns it on; with it, the count starts

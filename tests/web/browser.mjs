@@ -375,39 +375,111 @@ const CASES = {
     console.log('safearea ok:', JSON.stringify(reports));
   },
 
-  // The low-power setting: with frames running slow (CPU slowed 6x) the render scale steps down,
-  // one step at a time, and the canvas is drawn at it; `lowpower=0` keeps the full scale.
+  // The low-power setting: with frames running slow (CPU slowed 6x) the page steps down one level
+  // at a time: the render scale, at which the canvas is drawn, and the engine's render quality, which
+  // the engine reports back in use (shadow map side, particle share). `lowpower=0` keeps all of it
+  // full; `lowpower=1` starts at the lowest level.
   async power(browser) {
+    // The map's side for a texel density: 1536 texels across the view's box, half as many again.
+    const mapFor = (detail) => Math.min(4096, Math.max(256, Math.ceil(Math.round(1536 * detail) * 1.5)));
     const runs = {};
-    for (const query of ['', '&lowpower=0']) {
+    for (const query of ['', '&lowpower=0', '&lowpower=1']) {
       const { page, log } = await phonePage(browser, PHONE);
       lastLog = log;
       await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: 6 });
       await page.goto(SITE_URL + '?mute=1' + query);
       await waitFrames(page, 3, 90000);
+      // The first shadowed frame's report, before any judgement of the frame rate.
+      const first = await (await page.waitForFunction(() => {
+        const e = trubelix.power.engine;
+        return e && e.shadowMapSize > 0 && { engine: e, level: trubelix.power.level };
+      }, { timeout: 60000, polling: 'raf' })).jsonValue();
       await tapFires(page, startPoint((await page.evaluate(() => trubelix.layout())).canvas), 'TAP TO START');
-      if (query) {
+      if (query === '&lowpower=0') {
         // Long enough for the setting to have judged several windows of frames, had it been on.
         const seen = await page.evaluate(() => trubelix.renderedFrames);
         await waitFrames(page, seen + 90, 120000);
-      } else {
-        await page.waitForFunction(() => trubelix.power.steps.length >= 1, { timeout: 120000, polling: 200 }).catch(() => {});
-        await sleep(500);  // the canvas takes the new scale at the next resize
       }
+      // The engine has taken the level's quality: what it reports matches what the page asked for
+      // (read together in one frame; none when it never does).
+      const taken = await page.waitForFunction(() => {
+        const p = trubelix.power, e = p.engine;
+        const map = Math.min(4096, Math.max(256, Math.ceil(Math.round(1536 * e.shadowDetail) * 1.5)));
+        return (p.level >= 1 || p.mode === 'off') && e.shadowDetail === p.quality.shadow &&
+               e.particleEmission === p.quality.particles && e.shadowMapSize === map &&
+               { level: p.level, quality: p.quality, engine: e };
+      }, { timeout: 120000, polling: 200 }).then((h) => h.jsonValue(), () => null);
+      if (query !== '&lowpower=0') await sleep(500);  // the canvas takes the new scale at the next resize
       const p = await page.evaluate(() => ({ power: trubelix.power, ratio: Module.maxPixelRatio, layout: trubelix.layout() }));
       check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
-      runs[query || 'auto'] = { scale: p.power.scale, steps: p.power.steps, buffer: p.layout.buffer };
+      runs[query || 'auto'] = { scale: p.power.scale, level: p.power.level, steps: p.power.steps, first, taken,
+                                buffer: p.layout.buffer };
+      check(taken, 'the engine never reported the quality the page asked for: ' + JSON.stringify(p.power));
+      const e = taken.engine;
       await page.close();
       const expect = Math.round(p.layout.viewport.width * p.ratio);
       check(Math.abs(p.layout.buffer.width - expect) <= 1, `canvas ${p.layout.buffer.width} px wide at scale ${p.ratio}`);
-      if (query) {
+      if (query === '&lowpower=0') {
         check(p.power.mode === 'off' && p.power.steps.length === 0 && p.ratio === 2, 'lowpower=0 changed the scale: ' + JSON.stringify(p.power));
+        check(e.shadowDetail === 1 && e.particleEmission === 1 && e.shadowMapSize === mapFor(1),
+              'lowpower=0 lowered the render quality: ' + JSON.stringify(e));
+      } else if (query === '&lowpower=1') {
+        check(p.power.level === 4 && taken.level === 4 && p.ratio === 0.75, 'lowpower=1 did not start at the lowest level: ' + JSON.stringify(p.power));
+        check(e.shadowDetail === 0.25 && e.particleEmission === 0.25 && e.shadowMapSize === mapFor(0.25),
+              'lowpower=1: the engine does not report the lowest quality: ' + JSON.stringify(e));
       } else {
+        check(first.level === 0 && first.engine.shadowMapSize === mapFor(1) && first.engine.particleEmission === 1,
+              'not at full quality before the first judgement: ' + JSON.stringify(first));
         check(p.power.steps.length >= 1 && p.ratio < 2, 'slow frames did not lower the render scale: ' + JSON.stringify(p.power));
         check(p.power.steps.every((st, i) => i === 0 || st.from === p.power.steps[i - 1].to), 'the scale skipped: ' + JSON.stringify(p.power.steps));
+        check(p.power.steps.every((st, i) => st.level === i + 1), 'the levels skipped or went up under slow frames: ' + JSON.stringify(p.power.steps));
+        check(taken.level >= 1 && e.shadowDetail < 1 && e.particleEmission < 1 && e.shadowMapSize < mapFor(1),
+              'a low-power level did not lower the render quality: ' + JSON.stringify(taken));
       }
     }
     console.log('power ok:', JSON.stringify(runs));
+  },
+
+  // The low-power levels' pace, fed frame times through the hook while nothing is drawn (the bot
+  // plays headless): slow frames step down one level per window, five seconds of fast frames step up
+  // one, and a level that turns slow again right after a step up waits twice as long for the next.
+  async powersteps(browser) {
+    const { page, log } = await phonePage(browser, PHONE);
+    lastLog = log;
+    await page.goto(SITE_URL + '?autoplay=20&seed=7&headless=1&mute=1');
+    await page.waitForFunction(() => trubelix.frames > 0, { timeout: 60000, polling: 50 });
+    const trail = await page.evaluate(() => {
+      const p = trubelix.power;
+      let now = 1e6;
+      p.last = now;
+      // Frames `ms` apart, for `seconds` or until `until()` holds (a cap of 2 minutes).
+      const feed = (ms, seconds, until = () => false) => {
+        for (let t = 0; t < Math.min(seconds, 120) * 1000 && !until(); t += ms) trubelix.onRenderedFrame(now += ms);
+        return { level: p.level, scale: p.scale, ratio: Module.maxPixelRatio, hold: p.hold };
+      };
+      const SLOW = 40, FAST = 1000 / 60, level = (n) => () => p.level === n;
+      return {
+        downTo2: feed(SLOW, 120, level(2)),
+        fast4s: feed(FAST, 4.5),
+        fast6s: feed(FAST, 2),
+        slowAgain: feed(SLOW, 120, level(2)),
+        fast8s: feed(FAST, 8),
+        fast12s: feed(FAST, 4),
+        steps: p.steps.map((s) => s.level),
+        mode: p.mode,
+      };
+    });
+    await page.close();
+    check(trail.mode === 'auto', 'not in the automatic mode: ' + JSON.stringify(trail));
+    check(trail.downTo2.level === 2 && trail.downTo2.ratio === 1.25, 'slow frames did not step down twice: ' + JSON.stringify(trail));
+    check(trail.fast4s.level === 2, 'stepped up before five seconds of fast frames: ' + JSON.stringify(trail));
+    check(trail.fast6s.level === 1 && trail.fast6s.ratio === 1.5, 'no step up after five seconds of fast frames: ' + JSON.stringify(trail));
+    check(trail.slowAgain.level === 2 && trail.slowAgain.hold === 10000, 'a slow level after a step up did not double the wait: ' + JSON.stringify(trail));
+    check(trail.fast8s.level === 2, 'stepped up again before the doubled wait: ' + JSON.stringify(trail));
+    check(trail.fast12s.level === 1, 'no step up after the doubled wait: ' + JSON.stringify(trail));
+    check(JSON.stringify(trail.steps) === '[1,2,1,2,1]', 'the levels went ' + JSON.stringify(trail.steps));
+    check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
+    console.log('powersteps ok:', JSON.stringify(trail));
   },
 
   // The bot wins coins into the browser's storage; a reload reads the same coins back.

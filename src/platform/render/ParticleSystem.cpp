@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/render/RenderQuality.h"
 
 namespace platform {
 
@@ -49,6 +50,12 @@ bool ParticleSystem::isPlaying() const { return playing_ || (!started_ && playOn
 
 void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) EmitOne();
+}
+
+int ParticleSystem::ScaledBurst(int count, float share) {
+  if (share >= 1.0f || count <= 0) return count;
+  // Rounded to the nearest, at least one: a single flash stays a flash.
+  return std::max(1, int(std::lround(float(count) * share)));
 }
 
 void ParticleSystem::EmitOne() {
@@ -105,6 +112,10 @@ void ParticleSystem::Simulate(float dt) {
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
   if (playing_ && emitting_) {
+    // The render quality's share of particles (1 unless the host lowered it). Only this emitter's own
+    // random numbers see the difference: nothing the game simulates reads particles.
+    const RenderQuality* quality = RenderQuality::Find(world());
+    const float share = quality ? quality->particleEmission() : 1.0f;
     const float dur = std::max(1e-4f, duration);
     float remaining = dt;
     // Walk the cycle(s) this frame spans. A burst at time b fires when b is in (t0, t1]; bursts at
@@ -113,9 +124,9 @@ void ParticleSystem::Simulate(float dt) {
       const float t0 = time_;
       const float t1 = std::min(dur, t0 + remaining);
       for (const ParticleBurst& b : bursts)
-        if ((b.time > t0 && b.time <= t1) || (b.time <= 0 && !startBurstsDone_)) Emit(b.count);
+        if ((b.time > t0 && b.time <= t1) || (b.time <= 0 && !startBurstsDone_)) Emit(ScaledBurst(b.count, share));
       startBurstsDone_ = true;
-      emitAccumulator_ += rateOverTime * (t1 - t0);
+      emitAccumulator_ += rateOverTime * share * (t1 - t0);
       const int n = int(emitAccumulator_);
       emitAccumulator_ -= float(n);
       Emit(n);

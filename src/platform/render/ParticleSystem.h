@@ -45,7 +45,8 @@ struct Particle {
 /// active (playOnAwake). A non-looping emitter emits for `duration` seconds and stops playing when
 /// its last particle dies; `mainDuration()` is that duration (the lifetime given to a spawned effect
 /// object). Simulated in game time (time scale applies; frozen at 0) by the ParticleSimulation
-/// module, after Update, in headless runs too.
+/// module, after Update, in headless runs too. The world's RenderQuality scales the rate and the
+/// bursts (not Emit).
 class ParticleSystem : public Component {
  public:
   // ---- main ----
@@ -112,6 +113,7 @@ class ParticleSystem : public Component {
 
  private:
   void EmitOne();
+  static int ScaledBurst(int count, float share);
   float Rand01();
   void Seed();
 

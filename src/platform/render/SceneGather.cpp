@@ -11,6 +11,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ScenePassesInternal.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -177,6 +178,7 @@ void GatherFrame(World& world, int width, int height, FrameContext& f) {
   f.height = height;
   const RenderSettings& rs = RenderSettings::Of(world);
   f.settings = &rs;
+  f.quality = RenderQuality::Find(world);
   f.fogParams = Vec3(rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
   f.timeScale = world.time().timeScale;
   f.unscaledDeltaTime = world.time().unscaledDeltaTime;

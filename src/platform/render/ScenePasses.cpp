@@ -15,6 +15,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ScenePassesInternal.h"
 #include "platform/render/TextLabel.h"
@@ -68,6 +69,21 @@ const std::vector<ShadowTexelRect>& FitShadowMap(ShadowCache& cache, FrameContex
     cache.AddCaster(d.id, pose, d.bounds);
   }
   return cache.EndCasters();
+}
+
+/// The render quality's shadow detail: fewer texels over the same box, so a new map of that side
+/// when the side changes. Reports the side in use back to the quality setting.
+void ApplyShadowDetail(RendererState& r, FrameContext& f) {
+  const int texels = f.quality ? f.quality->ShadowViewTexels(r.fullShadowTexels) : r.fullShadowTexels;
+  if (r.shadowCache->SetViewTexels(texels)) {
+    r.shadowSize = r.shadowCache->mapSize();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, r.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r.shadowSize, r.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  if (f.quality) f.quality->shadowMapSize = r.shadowSize;
 }
 
 /// Clears each dirty rectangle and draws the casters touching it, clipped to it.
@@ -293,6 +309,7 @@ void DrawShadowMap(RendererState& r, FrameContext& f) {
   r.shadowsWereOn = f.shadowsOn;
   r.shadowBiasUsed = biasTexels;
   if (!f.shadowsOn) return;
+  ApplyShadowDetail(r, f);
   const std::vector<ShadowTexelRect>& dirty = FitShadowMap(*r.shadowCache, f);
   if (!dirty.empty()) DrawShadowCasters(r, f, dirty, biasTexels);
 }

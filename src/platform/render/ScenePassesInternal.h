@@ -22,6 +22,7 @@ class Light;
 class Material;
 class MeshRenderer;
 class ParticleSystem;
+class RenderQuality;
 class RenderSettings;
 class SkinnedMeshRenderer;
 class TextLabel;
@@ -86,6 +87,7 @@ struct FrameContext {
   Vec3 sunForward{0, -1, 0}, sunDir{0, 1, 0}, sunColor{1};
   bool shadowsOn = true;
   const RenderSettings* settings = nullptr;
+  RenderQuality* quality = nullptr;  // the host's detail setting; null: full detail
   Vec3 fogParams{0};  // start, end, enabled
   float timeScale = 1, unscaledDeltaTime = 0;
 
@@ -126,6 +128,7 @@ struct RendererState {
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint whiteTex = 0;  // bound for materials without a texture
   int shadowSize = 1536;
+  int fullShadowTexels = 1536;  // texels across the view's box at full detail
   std::unique_ptr<ShadowCache> shadowCache;
   bool shadowsWereOn = false;
   float shadowBiasUsed = -1;

@@ -92,7 +92,8 @@ bool SceneRenderer::Init(std::string* error) {
   MakeSpriteArrays(r);
   // The map covers half as much again as the view needs, at the texel size the view needs, so it is
   // kept while the camera moves (ShadowCache).
-  r.shadowCache = std::make_unique<ShadowCache>(std::clamp(options_.shadowMapSize, 256, 4096), 1.5f);
+  r.fullShadowTexels = std::clamp(options_.shadowMapSize, 256, 4096);
+  r.shadowCache = std::make_unique<ShadowCache>(r.fullShadowTexels, 1.5f);
   r.shadowSize = r.shadowCache->mapSize();
   if (!MakeShadowMap(r)) {
     if (error) *error = "shadow map framebuffer incomplete";

@@ -46,13 +46,29 @@ uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
   return HashMix(h, tail ^ size);
 }
 
+int ShadowCache::SizeFor(int viewTexels, float margin) {
+  return std::clamp(int(std::ceil(float(viewTexels) * margin)), 256, 4096);
+}
+
 ShadowCache::ShadowCache(int viewTexels, float margin)
     : viewTexels_(std::max(64, viewTexels)), margin_(std::max(1.0f, margin)) {
-  size_ = std::clamp(int(std::ceil(float(viewTexels_) * margin_)), 256, 4096);
+  size_ = SizeFor(viewTexels_, margin_);
   current_.reserve(512);
   previous_.reserve(512);
   draw_.reserve(512);
   dirty_.reserve(kMaxRects + 2);
+}
+
+bool ShadowCache::SetViewTexels(int viewTexels) {
+  viewTexels = std::max(64, viewTexels);
+  if (viewTexels == viewTexels_) return false;
+  viewTexels_ = viewTexels;
+  const int size = SizeFor(viewTexels_, margin_);
+  // The box's extent and texel size follow from both numbers: fitted anew either way.
+  valid_ = false;
+  if (size == size_) return false;
+  size_ = size;
+  return true;
 }
 
 void ShadowCache::BeginFrame(const Quat& lightRotation, Vec3 lo, Vec3 hi, float reach) {
@@ -64,8 +80,9 @@ void ShadowCache::BeginFrame(const Quat& lightRotation, Vec3 lo, Vec3 hi, float 
   const bool covers = valid_ && lightRotation == rotation_ && lo.x >= centre_.x - extent_ &&
                       hi.x <= centre_.x + extent_ && lo.y >= centre_.y - extent_ && hi.y <= centre_.y + extent_ &&
                       needNear >= zNear_ && needFar <= zFar_;
-  // Much coarser texels than the view needs (the view closed in) also call for a new box.
-  refit_ = !covers || extent_ > need * margin_ * 1.4f;
+  // Much coarser texels than the view needs (the view closed in) also call for a new box. The map's
+  // side over the view's texels is the margin, or more where the side's floor applies.
+  refit_ = !covers || extent_ > need * (float(size_) / float(viewTexels_)) * 1.4f;
   if (!refit_) return;
 
   valid_ = true;

@@ -39,6 +39,10 @@ class ShadowCache {
   explicit ShadowCache(int viewTexels = 1536, float margin = 1.5f);
 
   int mapSize() const { return size_; }
+  /// Changes the texels across the view's box (the map's side follows; same bounds as the
+  /// constructor). Returns true when the map's side changed: the caller makes a new map, which the
+  /// next frame fits and draws whole.
+  bool SetViewTexels(int viewTexels);
   /// Light space: `lightRotation`'s frame (its +Z along the sunlight). `lo`..`hi` is the box around
   /// the part of the view that gets shadows, in that frame (metres); casters up to `reach` metres
   /// further towards the sun still cast into it.
@@ -72,6 +76,7 @@ class ShadowCache {
     int call = -1;  // index of the AddCaster call this frame, -1 when out of the box
   };
   void AddDirty(ShadowTexelRect r);
+  static int SizeFor(int viewTexels, float margin);
 
   int viewTexels_, size_;
   float margin_;

@@ -230,7 +230,7 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
     if (minimized) pauseFrameRun = true;
     ++frames;
     if (o.afterFrame) o.afterFrame(world, frames);
-    web::AfterFrame(frames, rendering);
+    web::AfterFrame(world, frames, rendering);
     if (finalFrame) break;
     if (o.shouldStop && o.shouldStop(world)) quitAsked = true;
 
@@ -318,7 +318,7 @@ int RunHeadless(World& world, const RuntimeOptions& o, std::string* error) noexc
     if (o.afterFrame) o.afterFrame(world, frames);
     if (web::Active()) {
       // The browser: frames as fast as they run, with the page kept responsive between slices.
-      web::AfterFrame(frames, renderThisFrame);
+      web::AfterFrame(world, frames, renderThisFrame);
       if (Clock::now() - sliceStart > std::chrono::milliseconds(12)) {
         web::YieldToBrowser();
         sliceStart = Clock::now();

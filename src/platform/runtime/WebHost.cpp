@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #include <sqlite3.h>
 
+#include "platform/render/RenderQuality.h"
+
 namespace {
 
 // Commits to any SQLite connection of this process since the last flush. The count is raised from
@@ -26,7 +28,21 @@ struct CommitHookRegistration {
   CommitHookRegistration() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook)); }
 } gRegistration;
 
+// The render quality the page asked for, handed to the world after the next frame.
+struct QualityRequest {
+  bool pending = false;
+  float shadowDetail = 1, particleEmission = 1;
+} gQuality;
+
 }  // namespace
+
+// Called by the page (web/page.js) when its low-power step changes: the shadow map's texel density
+// and the share of particles emitted, each 0..1 of full. Takes effect from the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void trubelix_set_render_quality(double shadowDetail, double particleEmission) {
+  gQuality.pending = true;
+  gQuality.shadowDetail = float(shadowDetail);
+  gQuality.particleEmission = float(particleEmission);
+}
 
 // The page (web/pre.js) defines Module.trubelixHost; these reach it.
 EM_ASYNC_JS(void, trubelix_wait_frame, (), {
@@ -51,9 +67,13 @@ EM_ASYNC_JS(void, trubelix_yield, (), {
   });
 });
 
-EM_JS(void, trubelix_after_frame, (double frames, int rendered, int flush), {
+EM_JS(void, trubelix_after_frame,
+      (double frames, int rendered, int flush, int shadowMapSize, double shadowDetail, double particleEmission), {
   var host = Module['trubelixHost'];
-  if (host) host.afterFrame(frames, rendered != 0, flush != 0);
+  if (host) {
+    host.afterFrame(frames, rendered != 0, flush != 0,
+                    {shadowMapSize: shadowMapSize, shadowDetail: shadowDetail, particleEmission: particleEmission});
+  }
 });
 
 namespace platform::web {
@@ -61,10 +81,17 @@ namespace platform::web {
 void WaitForAnimationFrame() noexcept { trubelix_wait_frame(); }
 void YieldToBrowser() noexcept { trubelix_yield(); }
 
-void AfterFrame(uint64_t frames, bool rendered) noexcept {
+void AfterFrame(World& world, uint64_t frames, bool rendered) noexcept {
   const bool flush = gCommits != gFlushedCommits;
   gFlushedCommits = gCommits;
-  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0);
+  // Made at the first frame (full quality), so the renderer reports its map from then on.
+  RenderQuality& quality = RenderQuality::Of(world);
+  if (gQuality.pending) {
+    gQuality.pending = false;
+    quality.Set(gQuality.shadowDetail, gQuality.particleEmission);
+  }
+  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0, quality.shadowMapSize,
+                       quality.shadowDetail(), quality.particleEmission());
 }
 
 bool Active() noexcept { return true; }
@@ -77,7 +104,7 @@ namespace platform::web {
 
 void WaitForAnimationFrame() noexcept {}
 void YieldToBrowser() noexcept {}
-void AfterFrame(uint64_t, bool) noexcept {}
+void AfterFrame(World&, uint64_t, bool) noexcept {}
 bool Active() noexcept { return false; }
 
 }  // namespace platform::web

@@ -1,10 +1,15 @@
 // Internal to the platform library: the browser side of the runtimes in the web build (emscripten).
 // The frame loop yields to the browser here, the store's file system is flushed to the browser's
-// storage after durable commits, and the page's test hook learns about frames. Every function is a
-// no-op in the desktop build.
+// storage after durable commits, the page's test hook learns about frames, and the page's low-power
+// setting reaches the renderer (`trubelix_set_render_quality`, exported to the page). Every function
+// is a no-op in the desktop build.
 #pragma once
 
 #include <cstdint>
+
+namespace platform {
+class World;
+}
 
 namespace platform::web {
 
@@ -18,8 +23,9 @@ void WaitForAnimationFrame() noexcept;
 void YieldToBrowser() noexcept;
 
 /// After every frame of a runtime: flushes the store's file system when a commit happened since the
-/// last flush and tells the page's hook how many frames ran.
-void AfterFrame(uint64_t frames, bool rendered) noexcept;
+/// last flush, hands the world the render quality the page asked for since the last frame, and
+/// tells the page's hook how many frames ran and the quality in use (shadow map side, particle share).
+void AfterFrame(World& world, uint64_t frames, bool rendered) noexcept;
 
 /// True in the web build.
 bool Active() noexcept;

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderQuality.h"
 
 namespace platform {
 namespace {
@@ -183,6 +184,42 @@ TEST_F(ParticleTest, SameSeedSameParticles) {
   };
   const Vec3 a = run(), b = run();
   EXPECT_EQ(a, b);
+}
+
+// The render quality's particle share scales rates and bursts (a burst keeps one particle), leaves
+// an explicit Emit whole, and draws nothing from the world's random numbers the game uses.
+TEST_F(ParticleTest, QualityShareScalesEmissionOnly) {
+  struct Case {
+    float share;
+    int burst;
+    size_t fromBurst, fromRate, fromEmit;  // after 1 s at 100 per second; Emit(10)
+  };
+  for (const Case& c : {Case{1.0f, 10, 10, 100, 10}, Case{0.5f, 10, 5, 50, 10}, Case{0.5f, 1, 1, 50, 10},
+                        Case{0.25f, 3, 1, 25, 10}, Case{0.0f, 4, 1, 0, 10}}) {
+    World w;
+    RenderQuality::Of(w).Set(1.0f, c.share);
+    auto make = [&w](const char* name) -> ParticleSystem& {
+      auto& ps = w.CreateObject(name).AddComponent<ParticleSystem>();
+      ps.rateOverTime = 0;
+      ps.startSpeed = {0, 0};
+      ps.startLifetime = {5, 5};
+      ps.duration = 2;
+      return ps;
+    };
+    ParticleSystem& burst = make("burst");
+    burst.bursts = {{0, c.burst}};
+    ParticleSystem& rate = make("rate");
+    rate.rateOverTime = 100;
+    ParticleSystem& emit = make("emit");
+    emit.playOnAwake = false;
+    emit.Emit(10);
+    for (int i = 0; i < 100; ++i) w.Frame(kDt);
+    EXPECT_EQ(burst.particleCount(), c.fromBurst) << c.share << " burst " << c.burst;
+    EXPECT_NEAR(double(rate.particleCount()), double(c.fromRate), 1.0) << c.share;
+    EXPECT_EQ(emit.particleCount(), c.fromEmit) << c.share;
+    World plain;
+    EXPECT_EQ(w.random().Value(), plain.random().Value()) << "the game's random numbers were drawn from";
+  }
 }
 
 }  // namespace

@@ -149,5 +149,34 @@ TEST_F(ShadowCacheTest, TheBoxIsKeptWhileTheViewStaysInsideIt) {
   EXPECT_TRUE(cache.refitted());
 }
 
+// The quality setting's lever: fewer texels across the view's box make a smaller map over the same
+// box (coarser texels), drawn whole once; a still scene then costs nothing again.
+TEST_F(ShadowCacheTest, FewerViewTexelsMakeASmallerMapOverTheSameBox) {
+  const std::vector<Caster> scene = {{1, {0, 0, 0}}, {2, {4, 0, 3}}};
+  Frame(scene);
+  const float densityTimesTexel = cache.texelWorld() * 512;  // the box's side, in metres
+  struct Step {
+    int viewTexels, size;
+    bool newMap, refit;  // the side changed; the box is fitted anew (also at the same clamped side)
+  };
+  for (const Step& s : {Step{256, 384, true, true}, Step{512, 768, true, true}, Step{512, 768, false, false},
+                        Step{128, 256, true, true}, Step{100, 256, false, true}}) {
+    EXPECT_EQ(cache.SetViewTexels(s.viewTexels), s.newMap) << s.viewTexels;
+    EXPECT_EQ(cache.mapSize(), s.size) << s.viewTexels;
+    const std::vector<ShadowTexelRect> dirty = Frame(scene);
+    if (!s.refit) {
+      EXPECT_FALSE(cache.refitted()) << "the same texels: the map is kept";
+      EXPECT_TRUE(dirty.empty());
+      continue;
+    }
+    EXPECT_TRUE(cache.refitted()) << s.viewTexels;
+    ASSERT_EQ(dirty.size(), 1u);
+    EXPECT_EQ(dirty[0], (ShadowTexelRect{0, 0, s.size, s.size}));
+    EXPECT_NEAR(cache.texelWorld() * float(s.viewTexels), densityTimesTexel, 0.05f * densityTimesTexel)
+        << "texels scale with the view texels over about the same box: " << s.viewTexels;
+    EXPECT_TRUE(Frame(scene).empty()) << "a still scene costs nothing at the new size: " << s.viewTexels;
+  }
+}
+
 }  // namespace
 }  // namespace platform
