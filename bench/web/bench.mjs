@@ -38,9 +38,9 @@ const only = process.env.BENCH_ONLY;  // `phone`: the phone frame rates alone; `
 
 // Loading, counted from the navigation's start: the first paint (the loading screen, the first
 // contentful paint) and the first rendered game frame. Each sample is a fresh origin (its own
-// server) in a fresh browser profile: the first visit loads from the server (online), the second
-// one too but with the service worker in control (repeat), the third from the service worker's copy
-// with the server gone and the network cut (offline).
+// server) in a fresh browser profile, visited three times, each a new page as when the player
+// starts the game again: from the server (online), with the service worker in control (repeat),
+// and from the service worker's copy with the server gone and the page offline (offline).
 async function loadTimes(page) {
   await waitFrames(page, 1, 60000);
   return page.evaluate(async () => {
@@ -58,19 +58,23 @@ if (!only || only === 'load') result.load = await withBrowser([], async (browser
     const own = await serve();
     const context = await browser.createBrowserContext();
     try {
-      const { page, log } = await phonePage(context);
-      await page.goto(own.url + '?mute=1');
-      runs.online.push(await loadTimes(page));
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.reload();
-      runs.repeat.push(await loadTimes(page));
-      if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) throw new Error('no service worker in control');
-      await page.setOfflineMode(true);
+      // Each visit is a new start of the game: the last page closed, a new one opened on the site.
+      const visit = async (kind) => {
+        const { page, log } = await phonePage(context);
+        if (kind === 'offline') await page.setOfflineMode(true);
+        await page.goto(own.url + '?mute=1');
+        runs[kind].push(await loadTimes(page));
+        if (kind === 'online') await page.evaluate(() => navigator.serviceWorker.ready);
+        else if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) throw new Error('no service worker in control');
+        if (log.errors.length) throw new Error('console errors: ' + log.errors.join(' | '));
+        await page.close();
+      };
+      await visit('online');
+      await visit('repeat');
+      // The network cut: the server gone, the page offline.
       own.server.closeAllConnections();
       own.server.close();
-      await page.reload();
-      runs.offline.push(await loadTimes(page));
-      if (log.errors.length) throw new Error('console errors: ' + log.errors.join(' | '));
+      await visit('offline');
     } finally {
       if (own.server.listening) own.close();
       await context.close();
