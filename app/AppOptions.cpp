@@ -35,7 +35,8 @@ std::string OutputPath(std::string AppOptions::*member, AppOptions& o, std::stri
 
 const std::vector<OptionSpec>& OptionTable() {
   static const std::vector<OptionSpec> table = {
-      {"--help", "", "show this help and exit", [](AppOptions& o, std::string_view) { return Flag(&AppOptions::help, o); }},
+      {"--help", "", "show this help and exit",
+       [](AppOptions& o, std::string_view) { return Flag(&AppOptions::help, o); }},
       {"--version", "", "print the version and exit",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::version, o); }},
       {"--headless", "", "run without a window or sound (fixed 1/60 s frames)",
@@ -84,7 +85,8 @@ const std::vector<OptionSpec>& OptionTable() {
        }},
       {"--reminders", "", "list the pending reminder notifications (channel, fire time, title, body) and exit",
        [](AppOptions& o, std::string_view) { return Flag(&AppOptions::reminders, o); }},
-      {"--notify", "ID", "show pending reminder ID through the desktop's notification service and exit (its timer runs this)",
+      {"--notify", "ID",
+       "show pending reminder ID through the desktop's notification service and exit (its timer runs this)",
        [](AppOptions& o, std::string_view v) -> std::string {
          if (!ParseNumber(v, o.notifyId) || o.notifyId <= 0) return "--notify needs a reminder number";
          return {};
@@ -162,16 +164,20 @@ ParseResult ParseOptions(const std::vector<std::string_view>& args) {
 }
 
 std::string Usage(std::string_view program) {
-  std::string out = "Usage: " + std::string(program) + " [options]\n\nTrubelix, a spinning-gun arcade shooter.\n\nOptions:\n";
+  std::string out =
+      "Usage: " + std::string(program) + " [options]\n\nTrubelix, a spinning-gun arcade shooter.\n\nOptions:\n";
   for (const auto& s : OptionTable()) {
     std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
-    if (left.size() < 22) left.resize(22, ' ');
-    else left += "  ";
+    if (left.size() < 22)
+      left.resize(22, ' ');
+    else
+      left += "  ";
     out += left + s.help + "\n";
   }
-  out += "\nExit status: 0 done; 1 the run failed (no window, an output file not written); 2 a bad command\n"
-         "line, a bad replay, or an output path that is not a regular file; 3 the run ended with progress\n"
-         "that could not be saved to the preference store (standard error says why).\n";
+  out +=
+      "\nExit status: 0 done; 1 the run failed (no window, an output file not written); 2 a bad command\n"
+      "line, a bad replay, or an output path that is not a regular file; 3 the run ended with progress\n"
+      "that could not be saved to the preference store (standard error says why).\n";
   return out;
 }
 

@@ -31,14 +31,14 @@ struct AppOptions {
   int width = 540;
   int height = 960;
   bool mute = false;
-  bool reminders = false;   // list pending reminders and exit
-  int64_t notifyId = 0;     // > 0: show that stored reminder on the desktop and exit
-  bool autoplay = false;    // the bot plays
-  int levels = 0;           // with --autoplay: stop after N levels (0 = until quit)
-  bool humanBot = false;    // with --autoplay: the "human" profile instead of "exact"
-  std::string recordPath;   // write the seed and every pointer event by frame
-  std::string replayPath;   // play a recorded run back
-  bool stats = false;       // print frame-time percentiles at exit
+  bool reminders = false;  // list pending reminders and exit
+  int64_t notifyId = 0;    // > 0: show that stored reminder on the desktop and exit
+  bool autoplay = false;   // the bot plays
+  int levels = 0;          // with --autoplay: stop after N levels (0 = until quit)
+  bool humanBot = false;   // with --autoplay: the "human" profile instead of "exact"
+  std::string recordPath;  // write the seed and every pointer event by frame
+  std::string replayPath;  // play a recorded run back
+  bool stats = false;      // print frame-time percentiles at exit
 };
 
 /// One row of the option table. `apply` gets the value (empty for flags) and returns an error text,

@@ -10,17 +10,17 @@
 namespace trubelix::content {
 
 struct Templates {
-  std::vector<const platform::Prefab*> guns;         // index = model number
+  std::vector<const platform::Prefab*> guns;  // index = model number
   const platform::Prefab* bullet = nullptr;
   const platform::Prefab* arrow = nullptr;
-  std::vector<const platform::Prefab*> rivals;       // six kinds
+  std::vector<const platform::Prefab*> rivals;  // six kinds
   const platform::Prefab* barrel = nullptr;
   const platform::Prefab* glassPane = nullptr;
   const platform::Prefab* multiplierRow = nullptr;
   const platform::Prefab* startBase = nullptr;
-  std::vector<const platform::Prefab*> segments;     // twenty
+  std::vector<const platform::Prefab*> segments;  // twenty
   const platform::Prefab* building = nullptr;
-  std::vector<const platform::Prefab*> clouds;       // six
+  std::vector<const platform::Prefab*> clouds;  // six
   const platform::Prefab* killScore = nullptr;
 
   /// Every template with its name (tools, tests).

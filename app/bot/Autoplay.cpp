@@ -60,8 +60,8 @@ Vec3 TravelAim(float height) {
 }
 
 // Screen fractions tried, in order, for a press that must miss every control.
-constexpr std::array<Vec2, 6> kFreeSpots{{{0.5f, 0.5f}, {0.5f, 0.4f}, {0.5f, 0.62f}, {0.3f, 0.5f}, {0.7f, 0.5f},
-                                          {0.5f, 0.25f}}};
+constexpr std::array<Vec2, 6> kFreeSpots{
+    {{0.5f, 0.5f}, {0.5f, 0.4f}, {0.5f, 0.62f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.25f}}};
 
 platform::GameObject* FindNamed(platform::World& world, std::string_view name) {
   platform::GameObject* found = nullptr;
@@ -177,9 +177,7 @@ void Autoplay::BeforeFrame(platform::World& world, uint64_t frame) {
         waitFrames_ = 1;
       }
       break;
-    case Phase::Play:
-      Play(world);
-      break;
+    case Phase::Play: Play(world); break;
     case Phase::EndScreen:
       // Wait for the screen to settle, then continue; tap again if a tap did not take. A level given
       // up waits for its reload.
@@ -227,8 +225,7 @@ void Autoplay::Play(platform::World& world) {
       if (multiplier > 0 && hit.distance <= kBlockReach) {
         // A qualified shot: the level ends where it lands. Fly on for a better block while the gun
         // is high enough to get there.
-        press = multiplier >= options_.wantedMultiplier || height < kSettleHeight ||
-                body.position().z > settleZ_ ||
+        press = multiplier >= options_.wantedMultiplier || height < kSettleHeight || body.position().z > settleZ_ ||
                 double(tracker_.levelFrames()) > kSettleShareOfCap * double(options_.levelFrameCap);
         flyOn = !press;
       } else if (platform::GameObject* rival = LiveRivalOf(*target);

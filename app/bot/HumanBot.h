@@ -29,15 +29,15 @@ struct HumanProfile {
 
 /// One look at the screen.
 struct ScreenLook {
-  double time = 0;                  // real seconds
-  bool seen = false;                // the gun was on screen in front of the camera
-  float barrelAngle = 0;            // screen angle of pivot → muzzle (radians, y down), when readable
-  bool readable = false;            // the barrel showed a direction
-  float spin = 0;                   // screen angle change per second, from the previous look
-  platform::Vec2 gun{0, 0};         // screen position of the gun
-  platform::Vec2 travelAim{0, 0};   // screen direction of "back and down" from the gun for its height
-  float height = 0;                 // how high the gun flies (the course shows it)
-  bool resting = false;             // lies still on the course (the scenery stands, it does not turn)
+  double time = 0;                     // real seconds
+  bool seen = false;                   // the gun was on screen in front of the camera
+  float barrelAngle = 0;               // screen angle of pivot → muzzle (radians, y down), when readable
+  bool readable = false;               // the barrel showed a direction
+  float spin = 0;                      // screen angle change per second, from the previous look
+  platform::Vec2 gun{0, 0};            // screen position of the gun
+  platform::Vec2 travelAim{0, 0};      // screen direction of "back and down" from the gun for its height
+  float height = 0;                    // how high the gun flies (the course shows it)
+  bool resting = false;                // lies still on the course (the scenery stands, it does not turn)
   std::vector<platform::Vec2> rivals;  // live rivals within reach, screen points of their chests
   std::vector<platform::Handle<platform::GameObject>> rivalObjects;  // the same rivals
   /// Multiplier blocks within reach as seen from the gun: the screen direction of each block's

@@ -16,13 +16,13 @@ namespace trubelix::bot {
 /// What one level came to. Written as
 /// {"level":0,"result":"win","multiplier":5,"kills":3,"coins_paid":3000,"presses":12,"frames":900}.
 struct LevelRecord {
-  int level = 0;         // LevelGenerator::Level when the level was loaded (0 = "Level 1")
-  bool win = false;      // a qualified shot struck a multiplier block
-  int multiplier = 0;    // the block's value; 0 after a loss
-  int kills = 0;         // rivals killed in the level (RivalCoinInLevel / (KillReward + 100))
-  int64_t coinsPaid = 0; // coins added to the total by the level's payout; 0 after a loss
-  int presses = 0;       // presses in play that were not over a control
-  uint64_t frames = 0;   // frames from the scene load to the end (or to the cap)
+  int level = 0;          // LevelGenerator::Level when the level was loaded (0 = "Level 1")
+  bool win = false;       // a qualified shot struck a multiplier block
+  int multiplier = 0;     // the block's value; 0 after a loss
+  int kills = 0;          // rivals killed in the level (RivalCoinInLevel / (KillReward + 100))
+  int64_t coinsPaid = 0;  // coins added to the total by the level's payout; 0 after a loss
+  int presses = 0;        // presses in play that were not over a control
+  uint64_t frames = 0;    // frames from the scene load to the end (or to the cap)
 
   bool operator==(const LevelRecord&) const = default;
 };

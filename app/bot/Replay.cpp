@@ -31,8 +31,8 @@ void ReplayPlayer::BeforeFrame(platform::World& world, uint64_t frame) {
   }
 }
 
-int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOptions run, FILE* out,
-              std::string* error, uint64_t levelFrameCap) {
+int RunReplay(platform::World& world, const Replay& replay, platform::RuntimeOptions run, FILE* out, std::string* error,
+              uint64_t levelFrameCap) {
   ReplayPlayer player(replay);
   LevelTracker tracker(levelFrameCap, [out](const LevelRecord& r) {
     if (!out) return;

@@ -169,7 +169,8 @@ struct Parser {
         e.verb = ReplayVerb::Move;
       else
         return Fail("unknown verb " + Quoted(w[2]) + " (expected down, up, move or reset)");
-      if (w.size() != 5) return Fail(std::string(w[2]) + " needs two coordinates: F <frame> " + std::string(w[2]) + " <x> <y>");
+      if (w.size() != 5)
+        return Fail(std::string(w[2]) + " needs two coordinates: F <frame> " + std::string(w[2]) + " <x> <y>");
       if (!ParseCoordinate(w[3], e.position.x)) return Fail("x is not a number: " + Quoted(w[3]));
       if (!ParseCoordinate(w[4], e.position.y)) return Fail("y is not a number: " + Quoted(w[4]));
     }
@@ -181,7 +182,8 @@ struct Parser {
     for (char c : line)
       if (c < 0x20 || c > 0x7e) return Fail("unexpected character (code " + std::to_string(int(uint8_t(c))) + ")");
     if (lineNo == 1) {
-      if (line != kReplayHeader) return Fail("missing header: the first line must be \"" + std::string(kReplayHeader) + "\"");
+      if (line != kReplayHeader)
+        return Fail("missing header: the first line must be \"" + std::string(kReplayHeader) + "\"");
       return true;
     }
     if (seenEnd) return Fail("nothing may follow the end line");
@@ -214,8 +216,7 @@ struct Parser {
     if (w[0] == "T") return LengthLine(w);
     if (w[0] == "end") {
       uint64_t frames = 0;
-      if (w.size() != 2 || !ParseUnsigned(w[1], frames))
-        return Fail("bad end line: end <frames>");
+      if (w.size() != 2 || !ParseUnsigned(w[1], frames)) return Fail("bad end line: end <frames>");
       if (frames > kMaxReplayFrames)
         return Fail("the end (" + std::to_string(frames) + " frames) is past the " + std::to_string(kMaxReplayFrames) +
                     " frames a replay may cover");

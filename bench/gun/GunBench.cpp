@@ -26,7 +26,8 @@ namespace content = trubelix::content;
 
 constexpr int kFrames = 20 * 60;  // 20 s at 60 frames per second
 constexpr int kFastestRateLevel = 34;
-constexpr auto kHeldGun = platform::RigidbodyConstraints::FreezePosition | platform::RigidbodyConstraints::FreezeRotationY |
+constexpr auto kHeldGun = platform::RigidbodyConstraints::FreezePosition |
+                          platform::RigidbodyConstraints::FreezeRotationY |
                           platform::RigidbodyConstraints::FreezeRotationZ;
 
 void SimpleCourse(platform::World& w) {
@@ -108,8 +109,8 @@ void BM_SmgHeldTwentySeconds(benchmark::State& state) {
     const auto alive = f.Projectiles();
     for (auto* b : alive)
       if (seen.insert(b).second)
-        launches.push_back({frame + 1, b->transform().position(), b->transform().rotation(), b->transform().localScale(),
-                            b->GetComponent<platform::Rigidbody>()->velocity()});
+        launches.push_back({frame + 1, b->transform().position(), b->transform().rotation(),
+                            b->transform().localScale(), b->GetComponent<platform::Rigidbody>()->velocity()});
     aliveSum += double(alive.size());
     aliveMax = std::max(aliveMax, alive.size());
     ++frame;

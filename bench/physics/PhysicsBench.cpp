@@ -105,7 +105,8 @@ struct Launch {
 };
 
 Launch NextLaunch(std::mt19937& rng) {
-  std::uniform_real_distribution<float> u(-kArena, kArena), h(0.5f, 3.0f), a(0, 6.2831853f), sp(10, 25), up(-0.1f, 0.3f);
+  std::uniform_real_distribution<float> u(-kArena, kArena), h(0.5f, 3.0f), a(0, 6.2831853f), sp(10, 25),
+      up(-0.1f, 0.3f);
   const float ang = a(rng);
   const Vec3 dir = glm::normalize(Vec3(std::cos(ang), up(rng), std::sin(ang)));
   return {{u(rng), h(rng), u(rng)}, dir * sp(rng)};
@@ -169,8 +170,7 @@ struct EngineLevel {
       RagdollPoses(i, t, poses);
       const Ragdoll& r = ragdolls[size_t(i)];
       r.parts[0]->transform().SetLocalPose(poses[0].first - r.root->transform().position(), poses[0].second);
-      for (size_t k = 1; k < r.parts.size(); ++k)
-        r.parts[k]->transform().SetLocalRotation(RagdollSwing(k, t + i));
+      for (size_t k = 1; k < r.parts.size(); ++k) r.parts[k]->transform().SetLocalRotation(RagdollSwing(k, t + i));
     }
     for (Rigidbody* rb : projectiles)
       if (NeedsRelaunch(rb->transform().position(), rb->velocity())) {
@@ -270,7 +270,9 @@ struct RawLevel {
     }
   }
 
-  static btTransform Xf(Vec3 p, Quat q) { return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)); }
+  static btTransform Xf(Vec3 p, Quat q) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+  }
 
   int kProjectiles, kRagdolls;
   std::vector<btRigidBody*> dynamics;
@@ -305,7 +307,8 @@ struct RawLevel {
           s = new btCapsuleShapeX(bone.radius, bone.height - 2 * bone.radius);
         else
           s = new btCapsuleShape(bone.radius, bone.height - 2 * bone.radius);
-        parts.push_back(Add(s, kKinematic, false, 0, Xf(poses[k].first + poses[k].second * bone.centre, poses[k].second)));
+        parts.push_back(
+            Add(s, kKinematic, false, 0, Xf(poses[k].first + poses[k].second * bone.centre, poses[k].second)));
       }
       ragdolls.push_back(parts);
     }
@@ -351,7 +354,8 @@ struct RawLevel {
     const TriggerSweep* filter = nullptr;
     std::vector<btCollisionObject*> found;
     bool process(const btBroadphaseProxy* p) override {
-      if (filter->needsCollision(const_cast<btBroadphaseProxy*>(p))) found.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+      if (filter->needsCollision(const_cast<btBroadphaseProxy*>(p)))
+        found.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
       return true;
     }
   };
@@ -363,7 +367,8 @@ struct RawLevel {
     for (int i = 0; i < kRagdolls; ++i) {
       RagdollPoses(i, t, poses);
       for (size_t k = 0; k < bones.size(); ++k)
-        ragdolls[size_t(i)][k]->setWorldTransform(Xf(poses[k].first + poses[k].second * bones[k].centre, poses[k].second));
+        ragdolls[size_t(i)][k]->setWorldTransform(
+            Xf(poses[k].first + poses[k].second * bones[k].centre, poses[k].second));
     }
     for (btRigidBody* b : projectiles) {
       const btVector3 p = b->getWorldTransform().getOrigin(), v = b->getLinearVelocity();
@@ -448,7 +453,8 @@ struct RawLevel {
       candidates.filter = &cb;
       broadphase.aabbTest(lo - btVector3(0.05f, 0.05f, 0.05f), hi + btVector3(0.05f, 0.05f, 0.05f), candidates);
       for (btCollisionObject* o : candidates.found)
-        btCollisionWorld::objectQuerySingle(&sweepShape, before[i], to, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+        btCollisionWorld::objectQuerySingle(&sweepShape, before[i], to, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), cb, 0);
       hits += cb.hits;
     }
   }
@@ -541,8 +547,9 @@ void ReportScaling(benchmark::State& state, int projectiles, int ragdolls, int b
   std::pair<double, double> size{0, 0}, base{0, 0};
   for (auto _ : state) {
     size = MedianSteps(projectiles, ragdolls, blocks);
-    base = (projectiles == baseProjectiles && ragdolls == baseRagdolls) ? size
-                                                                        : MedianSteps(baseProjectiles, baseRagdolls, blocks);
+    base = (projectiles == baseProjectiles && ragdolls == baseRagdolls)
+               ? size
+               : MedianSteps(baseProjectiles, baseRagdolls, blocks);
   }
   const int added = (projectiles - baseProjectiles) + 11 * (ragdolls - baseRagdolls);
   state.counters["engine_us"] = size.first;
@@ -557,12 +564,24 @@ void ReportScaling(benchmark::State& state, int projectiles, int ragdolls, int b
 void BM_ScalingProjectiles(benchmark::State& state) {
   ReportScaling(state, int(state.range(0)), kDefaultRagdolls, 0, kDefaultRagdolls);
 }
-BENCHMARK(BM_ScalingProjectiles)->Arg(0)->Arg(100)->Arg(400)->Arg(1600)->ArgName("projectiles")->Iterations(1)
+BENCHMARK(BM_ScalingProjectiles)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1600)
+    ->ArgName("projectiles")
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScalingRivals(benchmark::State& state) {
   ReportScaling(state, kDefaultProjectiles, int(state.range(0)), kDefaultProjectiles, kDefaultRagdolls);
 }
-BENCHMARK(BM_ScalingRivals)->Arg(4)->Arg(16)->Arg(64)->ArgName("ragdolls")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScalingRivals)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->ArgName("ragdolls")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

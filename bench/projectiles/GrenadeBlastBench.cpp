@@ -27,8 +27,9 @@ struct BlastScene {
     s.Barrel(hit + Vec3(1.6f, -0.3f, -0.6f));
     for (int i = 0; i < 3; ++i) s.Pane(hit + Vec3(-1.2f + 1.2f * float(i), 0.1f, -1.6f), Vec3(1.1f, 2, 1));
     for (int i = 0; i < 30; ++i)
-      s.Loose("fragmentedBox", hit + Vec3(-1.4f + 0.4f * float(i % 8), -0.8f + 0.4f * float(i / 8 % 2), -0.25f - 0.4f * float(i / 16)), false,
-              Vec3(0.35f));
+      s.Loose("fragmentedBox",
+              hit + Vec3(-1.4f + 0.4f * float(i % 8), -0.8f + 0.4f * float(i / 8 % 2), -0.25f - 0.4f * float(i / 16)),
+              false, Vec3(0.35f));
     s.Frames(30);  // rivals settle into their idles, pieces come to rest
     grenade = &s.Bullet(4, Vec3(0, 1, 4.6f), Vec3(0, 0, 1), 10);
   }

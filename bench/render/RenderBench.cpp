@@ -72,7 +72,7 @@ int64_t BuildBenchScene(World& w) {
   };
   add(std::make_shared<Mesh>(primitives::Plane({200, 200}, 8)), Material::Make("Ground", Rgb(0xb7c6a0)), {0, 0, 40});
   add(std::make_shared<Mesh>(primitives::Box({7, 0.4f, 60})), Material::Make("Course", Rgb(0xeae7e0)), {0, 0.2f, 25});
-  auto sphere = std::make_shared<Mesh>(primitives::Sphere(0.5f, 24, 16));    // 736 triangles
+  auto sphere = std::make_shared<Mesh>(primitives::Sphere(0.5f, 24, 16));  // 736 triangles
   auto capsule = std::make_shared<Mesh>(primitives::Capsule(0.3f, 1.6f, 20, 8));
   auto cylinder = std::make_shared<Mesh>(primitives::Cylinder(0.45f, 1.2f, 24));
   auto box = std::make_shared<Mesh>(primitives::Box());

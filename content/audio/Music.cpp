@@ -12,7 +12,8 @@ namespace trubelix::content {
 
 platform::AudioClipPtr LoadMusicClip() {
   // Loaded once: every level load builds the scene again, and only the first registry plays it.
-  static const platform::AudioClipPtr clip = platform::AudioClip::Load(platform::GameDataFile("music/music.wav").string());
+  static const platform::AudioClipPtr clip =
+      platform::AudioClip::Load(platform::GameDataFile("music/music.wav").string());
   return clip;
 }
 

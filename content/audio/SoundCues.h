@@ -13,6 +13,7 @@
 namespace trubelix::content {
 
 /// Every cue the game plays by name, in registry order.
+// clang-format off
 inline constexpr auto kSoundCueNames = std::to_array<std::string_view>({
     "pistol", "shotgun", "smg", "m4", "grenadeLuncher", "mp50",                        // shots of models 0..5
     "arrow", "arrow1", "arrow2",                                                      // crossbow shots
@@ -22,6 +23,7 @@ inline constexpr auto kSoundCueNames = std::to_array<std::string_view>({
     "dominating", "crazy", "rampage", "headShot",                                     // announcements
     "powerUp", "ding2", "ding",                                                       // interface
 });
+// clang-format on
 
 /// The path of a sound asset: <asset dir>/sounds/<name>.wav.
 std::string SoundAssetPath(std::string_view name);

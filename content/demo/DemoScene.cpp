@@ -160,7 +160,8 @@ void BuildRival(World& w, Vec3 pos, float yaw, Color shirt) {
   auto leg = Shared(primitives::Capsule(0.11f, 0.92f, 12, 4));
   auto skull = Shared(primitives::Sphere(0.19f, 20, 14));
   auto& smr = root.AddComponent<SkinnedMeshRenderer>();
-  smr.SetMaterials({Mat("RivalShirt", shirt, 0.2f), Mat("RivalSkin", Rgb(0xf1c6a0)), Mat("RivalTrousers", Rgb(0x2e3450))});
+  smr.SetMaterials(
+      {Mat("RivalShirt", shirt, 0.2f), Mat("RivalSkin", Rgb(0xf1c6a0)), Mat("RivalTrousers", Rgb(0x2e3450))});
   smr.AddPart(spine.transform(), torso, TRS(Vec3(0, 0.32f, 0)), 0);
   smr.AddPart(head.transform(), skull, Mat4(1.0f), 1);
   for (GameObject* a : {&armL, &armR}) smr.AddPart(a->transform(), limb, TRS(Vec3(0, -0.27f, 0)), 0);
@@ -250,8 +251,7 @@ void BuildDemoScene(World& w) {
   auto crate = Shared(primitives::Box({1, 1, 1}));
   const std::array<Vec3, 5> crates = {Vec3(-2.2f, 0.5f, 7), Vec3(-2.2f, 1.5f, 7.2f), Vec3(2.3f, 0.5f, 11),
                                       Vec3(-1.6f, 0.5f, 15), Vec3(1.2f, 0.5f, 18)};
-  for (size_t i = 0; i < crates.size(); ++i)
-    Solid(w, "Crate", crate, wood, crates[i], Euler(0, float(i) * 17.0f, 0));
+  for (size_t i = 0; i < crates.size(); ++i) Solid(w, "Crate", crate, wood, crates[i], Euler(0, float(i) * 17.0f, 0));
   Solid(w, "Barrel", BarrelMesh(), Mat("Barrel", colors::kWhite, 0.35f), Vec3(2.0f, 0.6f, 8));
   Solid(w, "Wall", Shared(primitives::Box({2.6f, 2.2f, 0.3f})), wall, Vec3(-1.9f, 1.1f, 21));
   auto glass = Mat("Glass", Rgb(0xbfeaf5, 0.35f), 0.8f);
@@ -307,7 +307,8 @@ void BuildDemoScene(World& w) {
   cloudMat->emissive = Rgb(0x404040);
   auto puff = Shared(primitives::Sphere(0.5f, 16, 10));
   for (int i = 0; i < 5; ++i) {
-    GameObject& c = Solid(w, "Cloud", puff, cloudMat, Vec3(-30.0f + float(i) * 16.0f, 28.0f + float(i % 2) * 5.0f, 90.0f + float(i) * 10.0f),
+    GameObject& c = Solid(w, "Cloud", puff, cloudMat,
+                          Vec3(-30.0f + float(i) * 16.0f, 28.0f + float(i % 2) * 5.0f, 90.0f + float(i) * 10.0f),
                           IdentityQuat(), Vec3(14, 4, 7));
     c.GetComponent<MeshRenderer>()->castShadows = false;
   }
@@ -316,8 +317,8 @@ void BuildDemoScene(World& w) {
   GameObject& gun = w.CreateObject("Gun");
   gun.transform().SetLocalPosition(Vec3(0, 1.6f, 0));
   auto& gunBehaviour = gun.AddComponent<DemoGun>();
-  GameObject& body = Solid(w, "GunBody", GunMesh(), Mat("GunMetal", colors::kWhite, 0.55f), Vec3(0), IdentityQuat(),
-                           Vec3(1.3f), &gun);
+  GameObject& body =
+      Solid(w, "GunBody", GunMesh(), Mat("GunMetal", colors::kWhite, 0.55f), Vec3(0), IdentityQuat(), Vec3(1.3f), &gun);
   auto& spin = body.AddComponent<DemoSpinner>();
   spin.axis = Vec3(1, 0, 0);
   spin.degreesPerSecond = -200;

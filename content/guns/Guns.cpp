@@ -234,13 +234,12 @@ void BuildArrow(GameObject& root) {
     const float half = kArrowLength * 0.5f;
     platform::MeshBuilder mb;
     mb.Add(platform::primitives::Cylinder(0.011f, kArrowLength - 0.08f, 8), Vec3(0, 0, -0.04f),
-           platform::Euler(90, 0, 0), Vec3(1), Rgb(0x8a5a2b));                                   // shaft
-    mb.Add(platform::primitives::Cone(0.024f, 0.09f, 10), Vec3(0, 0, half - 0.09f), platform::Euler(90, 0, 0),
-           Vec3(1), Rgb(0xc9d1d9));                                                              // head
-    for (int i = 0; i < 3; ++i)                                                                  // vanes
+           platform::Euler(90, 0, 0), Vec3(1), Rgb(0x8a5a2b));  // shaft
+    mb.Add(platform::primitives::Cone(0.024f, 0.09f, 10), Vec3(0, 0, half - 0.09f), platform::Euler(90, 0, 0), Vec3(1),
+           Rgb(0xc9d1d9));       // head
+    for (int i = 0; i < 3; ++i)  // vanes
       mb.Add(platform::primitives::Box({0.003f, 0.045f, 0.12f}), Vec3(0, 0, -half + 0.08f),
-             platform::Euler(0, 0, 120.0f * float(i)), Vec3(1),
-             i == 0 ? Rgb(0xff5a3c) : Rgb(0xf4f1ea));
+             platform::Euler(0, 0, 120.0f * float(i)), Vec3(1), i == 0 ? Rgb(0xff5a3c) : Rgb(0xf4f1ea));
     return mb.Build("Arrow");
   }();
   auto& body = root.AddComponent<platform::Rigidbody>();
@@ -276,8 +275,9 @@ const Prefab& ArrowPrefab() {
 
 std::vector<const Prefab*> GunPrefabs() {
   static const std::array<Prefab, kGunModelCount> guns = [] {
-    static const std::array<const char*, kGunModelCount> names{
-        "Pistol", "Shotgun", "SMG", "M4", "GrenadeLauncher", "MP50", "Crossbow1", "Crossbow2", "Crossbow3", "Crossbow4"};
+    static const std::array<const char*, kGunModelCount> names{"Pistol",          "Shotgun",  "SMG",       "M4",
+                                                               "GrenadeLauncher", "MP50",     "Crossbow1", "Crossbow2",
+                                                               "Crossbow3",       "Crossbow4"};
     std::array<Prefab, kGunModelCount> out;
     for (int m = 0; m < kGunModelCount; ++m)
       out[size_t(m)] = Prefab{names[size_t(m)], [m](GameObject& root) { BuildGun(root, m); }};

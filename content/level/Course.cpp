@@ -108,6 +108,7 @@ struct SegmentDef {
 
 // Twenty segments, 17 long (local z 0..17). Each brings three rival markers.
 const std::vector<SegmentDef>& Segments() {
+  // clang-format off
   static const std::vector<SegmentDef> defs = {
       {"FlatRun", {Floor(0, 17), Fence(0, 9, 6), Marker(-1.5f, 5), Marker(1.2f, 12), Marker(-0.8f, 15.5f),
                    Prop(2.3f, 3, {0.8f, 0.8f, 0.8f})}},
@@ -151,6 +152,7 @@ const std::vector<SegmentDef>& Segments() {
       {"Mixed", {Floor(0, 8), Floor(11, 17, 0.8f), Glass(1.4f, 13.5f, 2.2f, 0.8f), Crates(-1.7f, 4),
                  Marker(0.8f, 6), Marker(-1, 14, 0.8f), Marker(0.6f, 16, 0.8f)}},
   };
+  // clang-format on
   return defs;
 }
 
@@ -256,15 +258,9 @@ void BuildPieces(GameObject& root, const std::vector<Piece>& pieces) {
         AddShieldVisual(mb, p.center, p.size);
         AddCollider(root, "Shield", tags::kShield, p.center, p.size);
         break;
-      case Kind::Prop:
-        AddProp(root, p.center, p.size, propIndex++);
-        break;
-      case Kind::Crates:
-        AddCrates(root, p.center);
-        break;
-      case Kind::Marker:
-        AddMarker(root, p.center);
-        break;
+      case Kind::Prop: AddProp(root, p.center, p.size, propIndex++); break;
+      case Kind::Crates: AddCrates(root, p.center); break;
+      case Kind::Marker: AddMarker(root, p.center); break;
       case Kind::Glass: {
         GameObject& pane = root.world().Instantiate(GlassPanePrefab(), root.transform().TransformPoint(p.center),
                                                     root.transform().rotation(), &root);
@@ -336,15 +332,15 @@ std::vector<SegmentInfo> SegmentInfos() {
 const Prefab& BuildingPrefab() {
   // A unit tower centred on its origin; the generator scales it to 100 high and sinks it so that
   // the tops stand around the course's height: a city below the rooftop course, fading in the fog.
-  static const Prefab p{"Building", [](GameObject& root) {
-                          platform::MeshBuilder mb;
-                          mb.Add(UnitBox(), Vec3(0), Quat(1, 0, 0, 0), Vec3(1), kBuilding);
-                          for (int i = 0; i < 12; ++i)
-                            mb.Add(UnitBox(), Vec3(0, 0.5f - 0.02f - 0.035f * float(i), 0), Quat(1, 0, 0, 0),
-                                   Vec3(1.02f, 0.008f, 1.02f), kWindow);
-                          root.AddComponent<platform::MeshRenderer>(mb.Build("building"), VertexColourMaterial())
-                              .castShadows = false;
-                        }};
+  static const Prefab p{
+      "Building", [](GameObject& root) {
+        platform::MeshBuilder mb;
+        mb.Add(UnitBox(), Vec3(0), Quat(1, 0, 0, 0), Vec3(1), kBuilding);
+        for (int i = 0; i < 12; ++i)
+          mb.Add(UnitBox(), Vec3(0, 0.5f - 0.02f - 0.035f * float(i), 0), Quat(1, 0, 0, 0), Vec3(1.02f, 0.008f, 1.02f),
+                 kWindow);
+        root.AddComponent<platform::MeshRenderer>(mb.Build("building"), VertexColourMaterial()).castShadows = false;
+      }};
   return p;
 }
 

@@ -56,7 +56,7 @@ constexpr Color kBarrelRed = Rgb(0xd3261d);
 constexpr Color kBarrelRim = Rgb(0x8b1711);
 constexpr Color kHazardYellow = Rgb(0xf7c815);
 constexpr Color kHazardDark = Rgb(0x2a2420);
-constexpr float kBandHalf = 0.13f;               // the hazard band around the middle
+constexpr float kBandHalf = 0.13f;  // the hazard band around the middle
 constexpr std::array<float, 4> kRimHeights{-0.64f, -0.32f, 0.32f, 0.64f};
 constexpr int kStaves = 10;
 
@@ -267,10 +267,10 @@ struct LabelFace {
   float size;
 };
 const std::array<LabelFace, 4> kLabelFaces{{
-    {{0, kBlockHeight + 0.02f, 0}, {90, 0, 0}, 1.5f},                            // top, read from behind
-    {{-kBlockWidth / 2 - 0.02f, kBlockHeight / 2, 0}, {0, 90, 0}, 0.6f},         // left side
-    {{kBlockWidth / 2 + 0.02f, kBlockHeight / 2, 0}, {0, -90, 0}, 0.6f},         // right side
-    {{0, kBlockHeight / 2, -kBlockDepth / 2 - 0.02f}, {0, 0, 0}, 0.6f},          // front
+    {{0, kBlockHeight + 0.02f, 0}, {90, 0, 0}, 1.5f},                     // top, read from behind
+    {{-kBlockWidth / 2 - 0.02f, kBlockHeight / 2, 0}, {0, 90, 0}, 0.6f},  // left side
+    {{kBlockWidth / 2 + 0.02f, kBlockHeight / 2, 0}, {0, -90, 0}, 0.6f},  // right side
+    {{0, kBlockHeight / 2, -kBlockDepth / 2 - 0.02f}, {0, 0, 0}, 0.6f},   // front
 }};
 
 void BuildBlock(GameObject& block, size_t index) {
@@ -380,13 +380,13 @@ const Prefab& ShatteredPanePrefab() {
 }
 
 const Prefab& GlassPanePrefab() {
-  static const Prefab p{"GlassPane", [](GameObject& root) {
-                          root.SetTag(std::string(tags::kGlass));
-                          root.AddComponent<platform::MeshRenderer>(PaneMesh(), GlassMaterial()).castShadows = false;
-                          root.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(1, 1, kPaneThickness))
-                              .SetTrigger(true);
-                          root.AddComponent<GlassController>().FragmentedGlass = &ShatteredPanePrefab();
-                        }};
+  static const Prefab p{
+      "GlassPane", [](GameObject& root) {
+        root.SetTag(std::string(tags::kGlass));
+        root.AddComponent<platform::MeshRenderer>(PaneMesh(), GlassMaterial()).castShadows = false;
+        root.AddComponent<platform::BoxCollider>(Vec3(0), Vec3(1, 1, kPaneThickness)).SetTrigger(true);
+        root.AddComponent<GlassController>().FragmentedGlass = &ShatteredPanePrefab();
+      }};
   return p;
 }
 

@@ -74,12 +74,13 @@ const std::vector<ColorKey> kSmokeFade{{0, {1, 1, 1, 0}}, {0.15f, {1, 1, 1, 0.55
 
 // Muzzle flashes: a hot cone along +Z and a puff of smoke. Bigger guns, bigger flames.
 struct MuzzleLook {
-  float scale;      // flame size and speed
+  float scale;  // flame size and speed
   int flames;
   float cone;       // spread in degrees
   int secondBurst;  // MP50's double crack
 };
 
+// clang-format off
 Emitter MuzzleFlame(const MuzzleLook& m) {
   return {"Flame", 0.35f, m.flames, EmitShape::Cone, 0.03f * m.scale, m.cone, {0.05f, 0.1f},
           {3.0f * m.scale, 6.0f * m.scale}, {0.12f * m.scale, 0.28f * m.scale}, Rgb(0xfff2a8),
@@ -199,6 +200,7 @@ const Prefab& BarrelExplosionPrefab() {
                                               {1, 0.4f}, kFadeOut});
                         }};
   return p;
+  // clang-format on
 }
 
 }  // namespace trubelix::content

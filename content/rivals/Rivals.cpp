@@ -40,23 +40,35 @@ enum class JointKind { None, Character, Hinge };
 /// hanging, facing +Z); each bone's origin is its joint with its parent.
 struct Bone {
   const char* name;
-  int parent;          // index of the parent bone, -1 for the pelvis (under the skeleton object)
-  Vec3 offset;         // from the parent bone's origin
+  int parent;   // index of the parent bone, -1 for the pelvis (under the skeleton object)
+  Vec3 offset;  // from the parent bone's origin
   Shape shape;
-  Vec3 centre;         // collider centre from the bone's origin
+  Vec3 centre;  // collider centre from the bone's origin
   float radius;
-  float height;        // capsules: full length along `direction`
-  int direction;       // capsule axis: 0 X, 1 Y
-  float mass;          // kg
+  float height;   // capsules: full length along `direction`
+  int direction;  // capsule axis: 0 X, 1 Y
+  float mass;     // kg
   JointKind joint;
-  Vec3 axis;           // hinge axis / twist axis
-  Vec3 swingAxis;      // character joints
+  Vec3 axis;                  // hinge axis / twist axis
+  Vec3 swingAxis;             // character joints
   float lowTwist, highTwist;  // degrees (hinge: min, max)
   float swing1, swing2;       // degrees
 };
 
-enum BoneId { kPelvis, kChest, kHead, kUpperArmL, kLowerArmL, kUpperArmR, kLowerArmR, kUpperLegL, kLowerLegL,
-              kUpperLegR, kLowerLegR, kBoneCount };
+enum BoneId {
+  kPelvis,
+  kChest,
+  kHead,
+  kUpperArmL,
+  kLowerArmL,
+  kUpperArmR,
+  kLowerArmR,
+  kUpperLegL,
+  kLowerLegL,
+  kUpperLegR,
+  kLowerLegR,
+  kBoneCount
+};
 
 // clang-format off
 const std::array<Bone, kBoneCount> kBones{{
@@ -163,7 +175,8 @@ std::array<std::vector<Piece>, kBoneCount> BuildLook(const Kind& k) {
         break;
       case Headgear::Cap:
         parts.push_back({Ball(0.15f), {0, 0.21f, 0}, kNoTurn, Vec3(1, 0.55f, 1), Color(0.3f, 0.3f, 0.33f, 1)});
-        parts.push_back({Block({0.2f, 0.02f, 0.12f}), {0, 0.22f, 0.15f}, kNoTurn, Vec3(1), Color(0.3f, 0.3f, 0.33f, 1)});
+        parts.push_back(
+            {Block({0.2f, 0.02f, 0.12f}), {0, 0.22f, 0.15f}, kNoTurn, Vec3(1), Color(0.3f, 0.3f, 0.33f, 1)});
         break;
       case Headgear::Helmet:
         parts.push_back({Ball(0.165f), {0, 0.19f, -0.01f}, kNoTurn, Vec3(1, 0.8f, 1), Color(0.55f, 0.55f, 0.58f, 1)});
@@ -177,7 +190,8 @@ std::array<std::vector<Piece>, kBoneCount> BuildLook(const Kind& k) {
     add(arm, kTop, {{CapsuleAlong(0.062f * b, 0.36f), {0, -0.15f, 0}, kNoTurn, Vec3(1), kWhite}});
   for (int arm : {kLowerArmL, kLowerArmR}) {
     add(arm, kTop, {{CapsuleAlong(0.054f * b, 0.3f), {0, -0.13f, 0}, kNoTurn, Vec3(1), kWhite}});
-    add(arm, kSkin, {{Ball(0.062f * b), {0, -0.3f, 0.01f}, kNoTurn, Vec3(1), k.agent ? kWhite : Color(0.85f, 0.85f, 0.85f, 1)}});
+    add(arm, kSkin,
+        {{Ball(0.062f * b), {0, -0.3f, 0.01f}, kNoTurn, Vec3(1), k.agent ? kWhite : Color(0.85f, 0.85f, 0.85f, 1)}});
   }
   for (int leg : {kUpperLegL, kUpperLegR})
     add(leg, kBottom, {{CapsuleAlong(0.082f * b, 0.5f), {0, -0.21f, 0}, kNoTurn, Vec3(1), legShade}});
@@ -334,10 +348,12 @@ void BuildRival(GameObject& root, const Kind& kind, const std::array<std::vector
   GameObject& figure = world.CreateObject("Figure", &root);
   auto& renderer = figure.AddComponent<platform::SkinnedMeshRenderer>();
   for (size_t i = 0; i < kBones.size(); ++i)
-    for (const Piece& piece : look[i]) renderer.AddPart(bones[i]->transform(), piece.mesh, platform::Mat4(1.0f), piece.slot);
+    for (const Piece& piece : look[i])
+      renderer.AddPart(bones[i]->transform(), piece.mesh, platform::Mat4(1.0f), piece.slot);
   renderer.SetMaterials(materials);
 
-  auto& capsule = root.AddComponent<platform::CapsuleCollider>(kRootCapsuleCentre, kRootCapsuleRadius, kRootCapsuleHeight);
+  auto& capsule =
+      root.AddComponent<platform::CapsuleCollider>(kRootCapsuleCentre, kRootCapsuleRadius, kRootCapsuleHeight);
   colliders.push_back(&capsule);
   auto& rootBody = root.AddComponent<platform::Rigidbody>();
   rootBody.SetMass(kRootMass);
@@ -371,7 +387,8 @@ std::vector<const Prefab*> RivalPrefabs() {
   static const std::array<Prefab, kKinds.size()> prefabs = [] {
     std::array<Prefab, kKinds.size()> a;
     for (size_t k = 0; k < kKinds.size(); ++k)
-      a[k] = Prefab{kKinds[k].name, [k](GameObject& root) {
+      a[k] = Prefab{kKinds[k].name,
+                    [k](GameObject& root) {
                       static std::map<size_t, std::array<std::vector<Piece>, kBoneCount>> looks;
                       static std::map<size_t, std::vector<platform::MaterialPtr>> materials;
                       if (!looks.count(k)) {

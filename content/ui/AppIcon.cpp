@@ -36,13 +36,13 @@ std::vector<uint8_t> PaintAppIcon(int size) {
   const Vec4 metal = paint(0x3a3f47), dark = paint(0x24272d), steel = paint(0x6d747e), accent = paint(0xff8a1f);
   p.Polygon({turn(150, 230), turn(214, 230), turn(196, 372), turn(124, 372)}, dark);  // grip
   p.Polygon({turn(160, 236), turn(204, 236), turn(190, 356), turn(142, 356)}, metal);
-  p.Ring(turn(230, 252), 30 * k, 12 * k, dark, 0, 360);                                // trigger guard
-  p.Polygon(quad(96, 176, 400, 238), dark);                                           // slide
+  p.Ring(turn(230, 252), 30 * k, 12 * k, dark, 0, 360);  // trigger guard
+  p.Polygon(quad(96, 176, 400, 238), dark);              // slide
   p.Polygon(quad(104, 184, 392, 230), metal);
-  p.Polygon(quad(400, 190, 436, 222), steel);                                         // muzzle
-  p.Polygon(quad(110, 190, 380, 200), paint(0x6d747e, 0.7f));                          // top light
+  p.Polygon(quad(400, 190, 436, 222), steel);                  // muzzle
+  p.Polygon(quad(110, 190, 380, 200), paint(0x6d747e, 0.7f));  // top light
   p.Polygon(quad(300, 212, 380, 224), accent);
-  p.Circle(turn(438, 206), 10 * k, paint(0xffd27a));                                   // muzzle flash
+  p.Circle(turn(438, 206), 10 * k, paint(0xffd27a));  // muzzle flash
   p.Circle(turn(458, 206), 6 * k, paint(0xffa030));
 
   // The coin the kills pay, at the lower right.

@@ -72,13 +72,13 @@ void Celebration::StartPayout(int64_t before, int64_t after) {
 }
 
 void Celebration::Burst(Vec2 where, int count, float speed) {
-  static const platform::Color colours[] = {Rgb(0xff4d6d), Rgb(0xffd23f), Rgb(0x3ddc97), Rgb(0x4cc9f0),
-                                             Rgb(0xb388ff), Rgb(0xff8a1f)};
+  static const platform::Color colours[] = {Rgb(0xff4d6d), Rgb(0xffd23f), Rgb(0x3ddc97),
+                                            Rgb(0x4cc9f0), Rgb(0xb388ff), Rgb(0xff8a1f)};
   std::uniform_real_distribution<float> angle(0.15f, 3.0f), power(0.45f, 1.0f), spin(-9, 9), size(18, 34);
   for (int i = 0; i < count; ++i) {
     const float a = angle(rng_), p = power(rng_) * speed, s = size(rng_);
-    auto& piece = Decoration(gameObject(), "Confetti", {s, s * 0.55f}, platform::Sprite::Solid("Confetti"),
-                             colours[i % 6]);
+    auto& piece =
+        Decoration(gameObject(), "Confetti", {s, s * 0.55f}, platform::Sprite::Solid("Confetti"), colours[i % 6]);
     confetti_.push_back({&piece, where, Vec2(std::cos(a), std::sin(a)) * p, spin(rng_), 0, now_});
   }
 }
@@ -91,7 +91,8 @@ void Celebration::Update() {
   const bool winShown = winMenu && winMenu->activeInHierarchy();
   Vec2 top = Vec2(540, 1500);
   if (const auto* canvas = gameObject().root().GetComponent<platform::Canvas>())
-    top = Vec2(canvas->SizeFor(world().pointer().screenSize).x / 2, canvas->SizeFor(world().pointer().screenSize).y * 0.78f);
+    top = Vec2(canvas->SizeFor(world().pointer().screenSize).x / 2,
+               canvas->SizeFor(world().pointer().screenSize).y * 0.78f);
   if (winShown && !winShown_) {
     Burst(top + Vec2(-260, 0), kConfetti / 2, 1900);
     Burst(top + Vec2(260, 0), kConfetti / 2, 1900);

@@ -21,10 +21,10 @@ namespace trubelix::content {
 class Celebration : public platform::Behaviour {
  public:
   /// Where the coins fly from and to, and the lit copy of the coin counter that counts up.
-  platform::Handle<platform::GameObject> from;      // the win screen's total coin icon
-  platform::Handle<platform::GameObject> to;        // the coin counter's icon
+  platform::Handle<platform::GameObject> from;  // the win screen's total coin icon
+  platform::Handle<platform::GameObject> to;    // the coin counter's icon
   platform::Handle<platform::GameObject> winMenu;
-  platform::Handle<platform::GameObject> counter;   // the lit counter, shown while counting
+  platform::Handle<platform::GameObject> counter;  // the lit counter, shown while counting
   platform::Handle<platform::Text> counterText;
 
   /// Seconds: each coin's flight, and the count-up.

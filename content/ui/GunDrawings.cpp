@@ -56,26 +56,26 @@ std::vector<Part> Pistol() {
   std::vector<Part> p;
   Grip(p, {-0.09f, -0.02f}, 0.26f, kPolymer);
   p.push_back(Round({-0.14f, -0.13f}, {0.07f, 0.15f}, accent, -15));  // grip panel
-  p.push_back(Box({0.03f, 0.0f}, {0.38f, 0.06f}, kDarkMetal));          // frame
-  p.push_back(Box({0.3f, 0.07f}, {0.06f, 0.052f}, kSteel));             // barrel tip
-  p.push_back(Round({0.05f, 0.07f}, {0.46f, 0.1f}, kGunmetal));         // slide
-  p.push_back(Box({-0.13f, 0.1f}, {0.09f, 0.03f}, accent));             // rear serrations
-  p.push_back(Box({0.25f, 0.135f}, {0.03f, 0.03f}, accent));            // front sight
-  p.push_back(Box({-0.15f, 0.135f}, {0.03f, 0.03f}, kPolymer));         // rear sight
+  p.push_back(Box({0.03f, 0.0f}, {0.38f, 0.06f}, kDarkMetal));        // frame
+  p.push_back(Box({0.3f, 0.07f}, {0.06f, 0.052f}, kSteel));           // barrel tip
+  p.push_back(Round({0.05f, 0.07f}, {0.46f, 0.1f}, kGunmetal));       // slide
+  p.push_back(Box({-0.13f, 0.1f}, {0.09f, 0.03f}, accent));           // rear serrations
+  p.push_back(Box({0.25f, 0.135f}, {0.03f, 0.03f}, accent));          // front sight
+  p.push_back(Box({-0.15f, 0.135f}, {0.03f, 0.03f}, kPolymer));       // rear sight
   return p;
 }
 
 std::vector<Part> Shotgun() {
   const Color accent = Rgb(0xd83a3a);
   std::vector<Part> p;
-  p.push_back(Box({-0.52f, -0.07f}, {0.42f, 0.15f}, kPolymer, 9));   // stock
-  p.push_back(Box({-0.74f, -0.11f}, {0.03f, 0.17f}, accent, 9));     // butt pad
+  p.push_back(Box({-0.52f, -0.07f}, {0.42f, 0.15f}, kPolymer, 9));  // stock
+  p.push_back(Box({-0.74f, -0.11f}, {0.03f, 0.17f}, accent, 9));    // butt pad
   Grip(p, {-0.24f, -0.04f}, 0.16f, kPolymer);
-  p.push_back(Box({0.29f, 0.05f}, {0.78f, 0.072f}, kGunmetal));      // barrels
-  p.push_back(Box({0.29f, 0.09f}, {0.74f, 0.012f}, kSteel));         // rib
-  p.push_back(Disc({0.65f, 0.105f}, 0.03f, accent));                 // bead sight
-  p.push_back(Box({-0.2f, 0.02f}, {0.26f, 0.13f}, kDarkMetal));      // receiver
-  p.push_back(Round({0.16f, -0.015f}, {0.28f, 0.075f}, accent));     // forend
+  p.push_back(Box({0.29f, 0.05f}, {0.78f, 0.072f}, kGunmetal));   // barrels
+  p.push_back(Box({0.29f, 0.09f}, {0.74f, 0.012f}, kSteel));      // rib
+  p.push_back(Disc({0.65f, 0.105f}, 0.03f, accent));              // bead sight
+  p.push_back(Box({-0.2f, 0.02f}, {0.26f, 0.13f}, kDarkMetal));   // receiver
+  p.push_back(Round({0.16f, -0.015f}, {0.28f, 0.075f}, accent));  // forend
   return p;
 }
 
@@ -84,65 +84,65 @@ std::vector<Part> Smg() {
   std::vector<Part> p;
   p.push_back(Stroke({-0.18f, 0.03f}, {-0.47f, 0.0f}, 0.016f, kSteel));  // wire stock
   p.push_back(Stroke({-0.18f, -0.04f}, {-0.47f, -0.06f}, 0.016f, kSteel));
-  p.push_back(Box({-0.48f, -0.02f}, {0.022f, 0.13f}, kDarkMetal));       // butt plate
-  p.push_back(Box({0.13f, -0.2f}, {0.075f, 0.32f}, kPolymer, -4));      // long magazine
-  p.push_back(Box({0.14f, -0.36f}, {0.085f, 0.025f}, accent, -4));      // magazine base
+  p.push_back(Box({-0.48f, -0.02f}, {0.022f, 0.13f}, kDarkMetal));  // butt plate
+  p.push_back(Box({0.13f, -0.2f}, {0.075f, 0.32f}, kPolymer, -4));  // long magazine
+  p.push_back(Box({0.14f, -0.36f}, {0.085f, 0.025f}, accent, -4));  // magazine base
   Grip(p, {-0.11f, -0.03f}, 0.2f, kPolymer);
-  p.push_back(Box({0.39f, 0.04f}, {0.1f, 0.04f}, kSteel));              // barrel
-  p.push_back(Box({0.29f, 0.04f}, {0.12f, 0.076f}, kDarkMetal));        // shroud
-  p.push_back(Round({0.02f, 0.04f}, {0.42f, 0.13f}, kGunmetal));        // receiver
-  p.push_back(Box({0.03f, 0.1f}, {0.32f, 0.025f}, accent));             // top stripe
+  p.push_back(Box({0.39f, 0.04f}, {0.1f, 0.04f}, kSteel));        // barrel
+  p.push_back(Box({0.29f, 0.04f}, {0.12f, 0.076f}, kDarkMetal));  // shroud
+  p.push_back(Round({0.02f, 0.04f}, {0.42f, 0.13f}, kGunmetal));  // receiver
+  p.push_back(Box({0.03f, 0.1f}, {0.32f, 0.025f}, accent));       // top stripe
   return p;
 }
 
 std::vector<Part> M4() {
   const Color accent = Rgb(0x2fc6e0);
   std::vector<Part> p;
-  p.push_back(Box({-0.29f, 0.04f}, {0.22f, 0.052f}, kDarkMetal));        // buffer tube
-  p.push_back(Round({-0.44f, 0.0f}, {0.22f, 0.16f}, kPolymer));          // stock
-  p.push_back(Box({-0.56f, 0.0f}, {0.03f, 0.17f}, accent));              // butt pad
-  p.push_back(Box({0.07f, -0.12f}, {0.09f, 0.15f}, kGunmetal, -10));     // magazine, upper
-  p.push_back(Box({0.1f, -0.25f}, {0.09f, 0.13f}, kGunmetal, -22));      // magazine, curving
-  p.push_back(Box({0.125f, -0.315f}, {0.1f, 0.025f}, accent, -22));      // magazine base
+  p.push_back(Box({-0.29f, 0.04f}, {0.22f, 0.052f}, kDarkMetal));     // buffer tube
+  p.push_back(Round({-0.44f, 0.0f}, {0.22f, 0.16f}, kPolymer));       // stock
+  p.push_back(Box({-0.56f, 0.0f}, {0.03f, 0.17f}, accent));           // butt pad
+  p.push_back(Box({0.07f, -0.12f}, {0.09f, 0.15f}, kGunmetal, -10));  // magazine, upper
+  p.push_back(Box({0.1f, -0.25f}, {0.09f, 0.13f}, kGunmetal, -22));   // magazine, curving
+  p.push_back(Box({0.125f, -0.315f}, {0.1f, 0.025f}, accent, -22));   // magazine base
   Grip(p, {-0.13f, -0.06f}, 0.17f, kPolymer);
-  p.push_back(Box({0.64f, 0.045f}, {0.24f, 0.036f}, kSteel));            // barrel
-  p.push_back(Box({0.77f, 0.045f}, {0.06f, 0.052f}, kDarkMetal));        // flash hider
-  p.push_back(Box({0.55f, 0.11f}, {0.03f, 0.1f}, kDarkMetal));           // front sight post
-  p.push_back(Round({0.36f, 0.045f}, {0.34f, 0.096f}, kPolymer));        // handguard
-  p.push_back(Box({0.25f, 0.045f}, {0.03f, 0.1f}, accent));              // handguard ring
-  p.push_back(Box({-0.01f, -0.03f}, {0.3f, 0.07f}, kDarkMetal));         // lower receiver
-  p.push_back(Box({0.0f, 0.05f}, {0.38f, 0.1f}, kGunmetal));             // upper receiver
-  p.push_back(Box({0.05f, 0.115f}, {0.34f, 0.035f}, kDarkMetal));        // top rail
+  p.push_back(Box({0.64f, 0.045f}, {0.24f, 0.036f}, kSteel));      // barrel
+  p.push_back(Box({0.77f, 0.045f}, {0.06f, 0.052f}, kDarkMetal));  // flash hider
+  p.push_back(Box({0.55f, 0.11f}, {0.03f, 0.1f}, kDarkMetal));     // front sight post
+  p.push_back(Round({0.36f, 0.045f}, {0.34f, 0.096f}, kPolymer));  // handguard
+  p.push_back(Box({0.25f, 0.045f}, {0.03f, 0.1f}, accent));        // handguard ring
+  p.push_back(Box({-0.01f, -0.03f}, {0.3f, 0.07f}, kDarkMetal));   // lower receiver
+  p.push_back(Box({0.0f, 0.05f}, {0.38f, 0.1f}, kGunmetal));       // upper receiver
+  p.push_back(Box({0.05f, 0.115f}, {0.34f, 0.035f}, kDarkMetal));  // top rail
   return p;
 }
 
 std::vector<Part> GrenadeLauncher() {
   const Color accent = Rgb(0xffd23f);
   std::vector<Part> p;
-  p.push_back(Box({-0.35f, -0.04f}, {0.3f, 0.12f}, kPolymer, 6));       // stock
-  p.push_back(Box({-0.5f, -0.06f}, {0.03f, 0.14f}, accent, 6));         // butt pad
-  p.push_back(Box({0.0f, -0.1f}, {0.34f, 0.08f}, kDarkMetal));          // frame
-  p.push_back(Round({0.24f, -0.16f}, {0.07f, 0.15f}, kPolymer, 8));     // front grip
+  p.push_back(Box({-0.35f, -0.04f}, {0.3f, 0.12f}, kPolymer, 6));    // stock
+  p.push_back(Box({-0.5f, -0.06f}, {0.03f, 0.14f}, accent, 6));      // butt pad
+  p.push_back(Box({0.0f, -0.1f}, {0.34f, 0.08f}, kDarkMetal));       // frame
+  p.push_back(Round({0.24f, -0.16f}, {0.07f, 0.15f}, kPolymer, 8));  // front grip
   Grip(p, {-0.1f, -0.12f}, 0.2f, kPolymer);
-  p.push_back(Round({0.27f, 0.07f}, {0.5f, 0.22f}, kGunmetal));         // fat barrel
-  p.push_back(Box({0.5f, 0.07f}, {0.05f, 0.244f}, accent));             // muzzle ring
-  p.push_back(Box({0.06f, 0.07f}, {0.04f, 0.248f}, kDarkMetal));        // breech ring
-  p.push_back(Round({-0.08f, 0.04f}, {0.18f, 0.3f}, kDarkMetal));       // drum
-  p.push_back(Box({-0.08f, 0.04f}, {0.03f, 0.306f}, accent));           // drum band
+  p.push_back(Round({0.27f, 0.07f}, {0.5f, 0.22f}, kGunmetal));    // fat barrel
+  p.push_back(Box({0.5f, 0.07f}, {0.05f, 0.244f}, accent));        // muzzle ring
+  p.push_back(Box({0.06f, 0.07f}, {0.04f, 0.248f}, kDarkMetal));   // breech ring
+  p.push_back(Round({-0.08f, 0.04f}, {0.18f, 0.3f}, kDarkMetal));  // drum
+  p.push_back(Box({-0.08f, 0.04f}, {0.03f, 0.306f}, accent));      // drum band
   return p;
 }
 
 std::vector<Part> Mp50() {
   const Color accent = Rgb(0xa05cff);
   std::vector<Part> p;
-  p.push_back(Box({-0.33f, 0.0f}, {0.28f, 0.12f}, kPolymer, 5));        // stock
+  p.push_back(Box({-0.33f, 0.0f}, {0.28f, 0.12f}, kPolymer, 5));  // stock
   Grip(p, {-0.1f, -0.05f}, 0.2f, kPolymer);
   for (float y : {0.09f, 0.03f, -0.03f}) p.push_back(Box({0.38f, y}, {0.4f, 0.044f}, kSteel));  // barrels
-  p.push_back(Box({0.22f, 0.03f}, {0.035f, 0.17f}, accent));            // rear barrel plate
-  p.push_back(Box({0.54f, 0.03f}, {0.035f, 0.17f}, accent));            // front barrel plate
-  p.push_back(Round({0.0f, 0.03f}, {0.4f, 0.16f}, kGunmetal));          // body
-  p.push_back(Disc({-0.04f, 0.18f}, 0.24f, kDarkMetal));                // drum magazine
-  p.push_back(Disc({-0.04f, 0.18f}, 0.17f, accent));                    // drum face
+  p.push_back(Box({0.22f, 0.03f}, {0.035f, 0.17f}, accent));                                    // rear barrel plate
+  p.push_back(Box({0.54f, 0.03f}, {0.035f, 0.17f}, accent));                                    // front barrel plate
+  p.push_back(Round({0.0f, 0.03f}, {0.4f, 0.16f}, kGunmetal));                                  // body
+  p.push_back(Disc({-0.04f, 0.18f}, 0.24f, kDarkMetal));                                        // drum magazine
+  p.push_back(Disc({-0.04f, 0.18f}, 0.17f, accent));                                            // drum face
   p.push_back(Disc({-0.04f, 0.18f}, 0.06f, kDarkMetal));
   return p;
 }
@@ -173,18 +173,18 @@ std::vector<Part> Crossbow(const CrossbowStyle& st) {
     p.push_back(Stroke(curl, nut + Vec2(0, side * 0.01f), 0.01f, kString));  // drawn string
     p.push_back(Stroke(root, tip, 0.036f, kDarkMetal));                      // limb
     if (st.recurve) p.push_back(Stroke(tip, curl, 0.03f, kDarkMetal));
-    p.push_back(Disc(curl, 0.05f, st.accent));                               // tip cap
+    p.push_back(Disc(curl, 0.05f, st.accent));  // tip cap
   }
-  p.push_back(Round({-0.04f, 0.0f}, {0.72f, 0.08f}, st.wood));     // stock
-  p.push_back(Round({-0.4f, 0.0f}, {0.22f, 0.1f}, st.wood));       // butt
-  p.push_back(Box({-0.52f, 0.0f}, {0.025f, 0.1f}, kDarkMetal));    // butt plate
-  p.push_back(Box({0.03f, 0.0f}, {0.62f, 0.03f}, kSteel));         // rail
-  p.push_back(Box({0.31f, 0.0f}, {0.07f, 0.13f}, kGunmetal));      // riser
-  p.push_back(Box({0.31f, 0.0f}, {0.03f, 0.135f}, st.accent));     // riser band
-  p.push_back(Box({0.43f, 0.0f}, {0.035f, 0.14f}, kDarkMetal));    // stirrup
+  p.push_back(Round({-0.04f, 0.0f}, {0.72f, 0.08f}, st.wood));         // stock
+  p.push_back(Round({-0.4f, 0.0f}, {0.22f, 0.1f}, st.wood));           // butt
+  p.push_back(Box({-0.52f, 0.0f}, {0.025f, 0.1f}, kDarkMetal));        // butt plate
+  p.push_back(Box({0.03f, 0.0f}, {0.62f, 0.03f}, kSteel));             // rail
+  p.push_back(Box({0.31f, 0.0f}, {0.07f, 0.13f}, kGunmetal));          // riser
+  p.push_back(Box({0.31f, 0.0f}, {0.03f, 0.135f}, st.accent));         // riser band
+  p.push_back(Box({0.43f, 0.0f}, {0.035f, 0.14f}, kDarkMetal));        // stirrup
   p.push_back(Stroke({-0.06f, 0.0f}, {0.36f, 0.0f}, 0.014f, kSteel));  // loaded bolt
-  p.push_back(Box({0.375f, 0.0f}, {0.03f, 0.03f}, kSteel, 45));          // bolt head
-  p.push_back(Box({-0.06f, 0.0f}, {0.04f, 0.05f}, st.accent));           // fletching
+  p.push_back(Box({0.375f, 0.0f}, {0.03f, 0.03f}, kSteel, 45));        // bolt head
+  p.push_back(Box({-0.06f, 0.0f}, {0.04f, 0.05f}, st.accent));         // fletching
   if (st.magazine) {
     p.push_back(Round({0.06f, 0.0f}, {0.32f, 0.09f}, kGunmetal));
     p.push_back(Box({0.06f, 0.0f}, {0.2f, 0.05f}, st.accent));

@@ -23,8 +23,7 @@ class IconPainter {
   /// Rectangle centred at `center` with half extents `half`, corners rounded by `radius`.
   void RoundedRect(platform::Vec2 center, platform::Vec2 half, float radius, platform::Vec4 color);
   /// Outline of the same rectangle, `thickness` pixels wide, centred on its edge.
-  void RoundedRectRing(platform::Vec2 center, platform::Vec2 half, float radius, float thickness,
-                       platform::Vec4 color);
+  void RoundedRectRing(platform::Vec2 center, platform::Vec2 half, float radius, float thickness, platform::Vec4 color);
   void Circle(platform::Vec2 center, float radius, platform::Vec4 color);
   /// A ring of mean radius `radius`; optionally only the arc between two angles (degrees, 0 = +x,
   /// counter-clockwise as seen with y up).

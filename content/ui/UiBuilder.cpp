@@ -268,7 +268,8 @@ class LevelProgressBar : public platform::Behaviour {
     if (!gun_) gun_ = world().FindObjectOfType<GunController>();
     float share = 0;
     if (const GunController* gun = gun_.get())
-      share = std::clamp((gun->transform().position().z - kProgressStartZ) / (kProgressEndZ - kProgressStartZ), 0.0f, 1.0f);
+      share =
+          std::clamp((gun->transform().position().z - kProgressStartZ) / (kProgressEndZ - kProgressStartZ), 0.0f, 1.0f);
     // Never back: a gun knocked backwards keeps the best it reached this level.
     best_ = std::max(best_, share);
     f->GetComponent<platform::UIRect>()->sizeDelta.x = std::max(fullWidth * best_, 2 * kProgressRadius);

@@ -28,7 +28,7 @@ using platform::Rgb;
 using platform::Vec2;
 
 // ---- palette --------------------------------------------------------------------------------
-inline constexpr Color kInk = Rgb(0x1a2140);        // text outlines, dark labels
+inline constexpr Color kInk = Rgb(0x1a2140);  // text outlines, dark labels
 inline constexpr Color kGold = Rgb(0xffd23f);
 inline constexpr Color kCoinGold = Rgb(0xffc533);
 inline constexpr Color kGreen = Rgb(0x34c759);

@@ -20,8 +20,8 @@ namespace trubelix {
 struct Sound {
   std::string name;
   std::shared_ptr<platform::AudioClip> clip;
-  float volume = 1;   // 0..1
-  float pitch = 1;    // 0..3
+  float volume = 1;    // 0..1
+  float pitch = 1;     // 0..3
   int Priority = 128;  // 0..256
   bool loop = false;
   platform::AudioSource* source = nullptr;

@@ -106,8 +106,8 @@ void GameManager::Reset() {
   auto& services = world().services();
   if (services.analytics1) services.analytics1->LogEvent(kLevelEnd, kLevelIdParam, LevelGenerator::Level);
   if (services.analytics2)
-    services.analytics2->ReportEvent(
-        kLevelEnd, {{kLevelMapKey, platform::AnalyticsService2::Value(LevelGenerator::Level)}});
+    services.analytics2->ReportEvent(kLevelEnd,
+                                     {{kLevelMapKey, platform::AnalyticsService2::Value(LevelGenerator::Level)}});
   world().LoadScene(kScene);
 }
 

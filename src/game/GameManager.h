@@ -79,8 +79,8 @@ class GameManager : public platform::Behaviour {
   platform::Handle<platform::GameObject> KillScoreParent;
 
   // ---- engine callbacks -------------------------------------------------------------------
-  void Awake() override;   // load the progress
-  void Start() override;   // start the level
+  void Awake() override;  // load the progress
+  void Start() override;  // start the level
   void OnApplicationQuit() override;
 
   // ---- level flow -------------------------------------------------------------------------

@@ -19,7 +19,7 @@ namespace {
 constexpr float kFastKillWindow = 4.0f;
 /// Delay between the kill inside a window and its spoken combo announcement (game seconds).
 constexpr float kComboDelay = 1.2f;
-constexpr int32_t kComboVoices = 3;   // dominating, crazy, rampage
+constexpr int32_t kComboVoices = 3;     // dominating, crazy, rampage
 constexpr int32_t kLastKillVoice = 13;  // "d0" … "d13"
 constexpr size_t kHeadShotBanner = 3;
 
@@ -55,8 +55,7 @@ void GameManager::ShowKillScore() {
       world().Instantiate(*KillScore, parent->transform().position(), platform::Quat(1, 0, 0, 0));
   popup.transform().SetParent(&parent->transform(), true);
   // The template moves, fades and removes the copy itself.
-  if (auto* text = popup.GetComponentInChildren<platform::Text>())
-    text->text = "+" + std::to_string(KillReward);
+  if (auto* text = popup.GetComponentInChildren<platform::Text>()) text->text = "+" + std::to_string(KillReward);
 }
 
 void GameManager::KillVoice() {
@@ -68,8 +67,7 @@ void GameManager::KillVoice() {
 
 namespace {
 
-void Announce(const std::vector<platform::Handle<platform::GameObject>>& banners, size_t index,
-              std::string_view cue) {
+void Announce(const std::vector<platform::Handle<platform::GameObject>>& banners, size_t index, std::string_view cue) {
   PlayCue(cue);
   if (index >= banners.size()) return;
   if (auto* banner = banners[index].get())

@@ -29,8 +29,8 @@ struct MultiplierBlock {
   std::string_view tag;
   int multiplier;
 };
-inline constexpr std::array<MultiplierBlock, 8> kMultiplierBlocks{{
-    {"x2", 2}, {"x3", 3}, {"x5", 5}, {"x10", 10}, {"x20", 20}, {"x50", 50}, {"x100", 100}, {"x1000", 1000}}};
+inline constexpr std::array<MultiplierBlock, 8> kMultiplierBlocks{
+    {{"x2", 2}, {"x3", 3}, {"x5", 5}, {"x10", 10}, {"x20", 20}, {"x50", 50}, {"x100", 100}, {"x1000", 1000}}};
 
 /// The multiplier of a block tag, or 0 when the tag is no multiplier block ("x7", "X5", "x5 ").
 int MultiplierOfTag(std::string_view tag);

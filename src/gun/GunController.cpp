@@ -103,9 +103,7 @@ void GunController::ShootInStart() {
 
 // ---- recoil -------------------------------------------------------------------------------------
 
-void GunController::FaceSign() {
-  rotaion = glm::dot(transform().forward(), platform::kForward) < 0 ? -1 : 1;
-}
+void GunController::FaceSign() { rotaion = glm::dot(transform().forward(), platform::kForward) < 0 ? -1 : 1; }
 
 void GunController::ShootEffect() {
   if (GameManager::GameIsEnd || !platform::Pointer().held || !canShootEffect || IsPointerOverUIObject()) return;
@@ -193,8 +191,8 @@ void GunController::Fire(bool opening) {
   if (!Bullet || !muzzle) return;
   const Vec3 gunForward = transform().forward();
   for (int i = 0; i < pattern.count; ++i) {
-    platform::GameObject& p = platform::Instantiate(*Bullet, muzzle->transform().position() + pattern.offsets[size_t(i)],
-                                                    muzzle->transform().rotation());
+    platform::GameObject& p = platform::Instantiate(
+        *Bullet, muzzle->transform().position() + pattern.offsets[size_t(i)], muzzle->transform().rotation());
     bullet = &p;
     platform::Transform& t = p.transform();
     t.SetLocalScale(t.localScale() * pattern.scale);

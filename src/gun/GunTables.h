@@ -36,6 +36,7 @@ struct GunMotion {
   float openTwist;  // T0: torque of the opening shot
 };
 
+// clang-format off
 inline constexpr std::array<GunMotion, kGunModelCount> kGunMotion{{
     // shotsfx           spin interval                 kick  twist  K0    U   T0
     {"pistol",           8,  FireInterval::SingleShot, -450, -60,  -420, 20, -40},
@@ -49,6 +50,7 @@ inline constexpr std::array<GunMotion, kGunModelCount> kGunMotion{{
     {"mp50",             40, FireInterval::Bow3,       -490, -200, -490, 40, -210},
     {"mp50",             40, FireInterval::SingleShot, -500, -210, -490, 40, -210},
 }};
+// clang-format on
 
 /// Interval of a single-shot model, set before each of its shots.
 inline constexpr float kSingleShotInterval = 60.0f;
@@ -110,22 +112,22 @@ struct ShotPattern {
   std::array<platform::Vec3, kMaxProjectilesPerShot> offsets;
   /// Multiplies the spawned projectile's local scale per axis.
   platform::Vec3 scale;
-  bool smoke;           // play GunSmoke
-  bool spread;          // projectiles after the first are turned by random whole degrees
-  bool gravityOnShot;   // the ordinary shot switches the projectile's gravity on
-  ReloadCue reload;     // cue 0.3 s after the last of quick shots
-  float lifetime;       // game seconds until the projectile is destroyed
+  bool smoke;          // play GunSmoke
+  bool spread;         // projectiles after the first are turned by random whole degrees
+  bool gravityOnShot;  // the ordinary shot switches the projectile's gravity on
+  ReloadCue reload;    // cue 0.3 s after the last of quick shots
+  float lifetime;      // game seconds until the projectile is destroyed
   OpeningPush openingPush;
-  float openingForce;   // force-mode push of the opening shot
+  float openingForce;  // force-mode push of the opening shot
 };
 
 namespace detail {
 inline constexpr std::array<platform::Vec3, kMaxProjectilesPerShot> kNoOffsets{};
 inline constexpr std::array<platform::Vec3, kMaxProjectilesPerShot> kMp50Offsets{
-    platform::Vec3(0, 0.1f, 0), platform::Vec3(0, -0.1f, 0), platform::Vec3(0.1f, 0, 0),
-    platform::Vec3(-0.1f, 0, 0)};
+    platform::Vec3(0, 0.1f, 0), platform::Vec3(0, -0.1f, 0), platform::Vec3(0.1f, 0, 0), platform::Vec3(-0.1f, 0, 0)};
 }  // namespace detail
 
+// clang-format off
 inline const std::array<ShotPattern, kGunModelCount> kShotPatterns{{
     // count offsets                  scale             smoke spread grav   reload                     life opening                  force
     {1, detail::kNoOffsets,   {1, 1, 2},         true,  false, false, ReloadCue::None,            5,  OpeningPush::GunForward,        1000},
@@ -139,6 +141,7 @@ inline const std::array<ShotPattern, kGunModelCount> kShotPatterns{{
     {1, detail::kNoOffsets,   {0.7f, 0.7f, 0.7f}, false, false, false, ReloadCue::None,           20, OpeningPush::ProjectileForward, 2000},
     {1, detail::kNoOffsets,   {1, 1, 1},         false, false, false, ReloadCue::None,            20, OpeningPush::GunForward,        2000},
 }};
+// clang-format on
 
 /// Shotgun spread: whole degrees drawn from [kSpreadMin, kSpreadMaxExclusive) about the pellet's own
 /// right axis, then its own up axis (Euler (a, b, 0) applied in the pellet's space).

@@ -38,14 +38,18 @@ class NotificationController : public platform::Behaviour {
   void SchduleMessage_12(int hours, int fireTime);
   void SchduleMessage_24(int hours, int fireTime);
   NotificationMessage GetRandomMessage(int hours);
-  void Send_8(const std::string& title, const std::string& body, const std::string& channelId, const std::string& fireTime);
-  void Send_12(const std::string& title, const std::string& body, const std::string& channelId, const std::string& fireTime);
-  void Send_24(const std::string& title, const std::string& body, const std::string& channelId, const std::string& fireTime);
+  void Send_8(const std::string& title, const std::string& body, const std::string& channelId,
+              const std::string& fireTime);
+  void Send_12(const std::string& title, const std::string& body, const std::string& channelId,
+               const std::string& fireTime);
+  void Send_24(const std::string& title, const std::string& body, const std::string& channelId,
+               const std::string& fireTime);
   void receivedNotificationHandler(const platform::Notification& notification);
 
  private:
   void RegisterChannel(const std::string& id);
-  void Send(const std::string& title, const std::string& body, const std::string& channelId, const std::string& fireTime);
+  void Send(const std::string& title, const std::string& body, const std::string& channelId,
+            const std::string& fireTime);
   std::string FireTimeIn(int hours) const;
 };
 

@@ -21,8 +21,8 @@ namespace bk = breakage;
 namespace {
 constexpr float kHeadShotDelay = 0.4f;
 constexpr float kKillRayLength = 8.0f;
-constexpr float kRideDelay = 0.05f;    // the ragdoll takes over before the arrow picks its part
-constexpr float kTipReach = 0.2f;      // the point ahead of the arrow where body parts are looked for
+constexpr float kRideDelay = 0.05f;  // the ragdoll takes over before the arrow picks its part
+constexpr float kTipReach = 0.2f;    // the point ahead of the arrow where body parts are looked for
 constexpr float kPartSearchRadius = 1.0f;
 constexpr size_t kOrdinaryHit = 0;
 constexpr size_t kFenceHit = 1;
@@ -153,7 +153,8 @@ void ArrowController::BarrelBurst(GameObject& barrel) {
 }
 
 void ArrowController::ExplosionWork(Vec3 explosionPoint) {
-  bk::Explode(explosionPoint, bk::kArrowExplosion, [this](Collider& pane) { galassCollide(pane); }, nullptr);
+  bk::Explode(
+      explosionPoint, bk::kArrowExplosion, [this](Collider& pane) { galassCollide(pane); }, nullptr);
 }
 
 void ArrowController::GlassExplosionWork(Vec3 explosionPoint) {

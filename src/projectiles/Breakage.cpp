@@ -47,8 +47,7 @@ void Explode(Vec3 point, const ExplosionRules& rules, const std::function<void(C
     if (auto* body = o.GetComponent<platform::Rigidbody>()) {
       if (tag == kFragmentedBox) {
         body->AddExplosionForce(kBoxPushForce, point, kPushRadius);
-      } else if ((rules.throwBarrelPieces && tag == kFracturedBarrel) ||
-                 (rules.throwLvlStuff && tag == kLvlStuff)) {
+      } else if ((rules.throwBarrelPieces && tag == kFracturedBarrel) || (rules.throwLvlStuff && tag == kLvlStuff)) {
         body->SetKinematic(false);
         body->AddExplosionForce(kPiecePushForce, lowered, kPushRadius);
       }
@@ -98,8 +97,8 @@ GameObject& BreakBlock(GameObject& block, const std::vector<const platform::Pref
   const size_t k = size_t(platform::Random::Range(0, 3));
   if (k >= groups.size()) throw ContentFault("FragmentedCapsul has no group " + std::to_string(k));
   const Vec3 at = block.transform().position();
-  GameObject& group = platform::Instantiate(Require(groups[k], "no fragment-group template"), at,
-                                            platform::IdentityQuat());
+  GameObject& group =
+      platform::Instantiate(Require(groups[k], "no fragment-group template"), at, platform::IdentityQuat());
   explosion(at);
   auto& blockRenderer = Require(block.GetComponent<platform::MeshRenderer>(), "the block has no mesh renderer");
   for (const auto& child : group.children())

@@ -44,10 +44,10 @@ struct ExplosionRules {
   bool bursts;             // "barrel" goes to onBarrel
 };
 
-inline constexpr float kPushRadius = 2.0f;          // explosion force radius of every push
-inline constexpr float kBoxPushForce = 4.0f;        // "fragmentedBox"
-inline constexpr float kPiecePushForce = 800.0f;    // "fracturedBarrel" (and "LVLStuff")
-inline constexpr float kPieceCentreDrop = 0.5f;     // their centre lies this far below the point
+inline constexpr float kPushRadius = 2.0f;        // explosion force radius of every push
+inline constexpr float kBoxPushForce = 4.0f;      // "fragmentedBox"
+inline constexpr float kPiecePushForce = 800.0f;  // "fracturedBarrel" (and "LVLStuff")
+inline constexpr float kPieceCentreDrop = 0.5f;   // their centre lies this far below the point
 
 // The explosion family, one row per member:          radius  pieces  props  kill   glass  barrel
 inline constexpr ExplosionRules kBulletExplosion{/*    */ 3.5f, true, true, true, true, false};
@@ -57,8 +57,7 @@ inline constexpr ExplosionRules kGlassExplosion{/*     */ 3.0f, false, false, fa
 
 /// Takes every collider within rules.radius of `point` (all layers, triggers included, the list
 /// fixed at the call) and treats each in turn: push, kill, glass, barrel.
-void Explode(platform::Vec3 point, const ExplosionRules& rules,
-             const std::function<void(platform::Collider&)>& onGlass,
+void Explode(platform::Vec3 point, const ExplosionRules& rules, const std::function<void(platform::Collider&)>& onGlass,
              const std::function<void(platform::Collider&)>& onBarrel);
 
 /// Shatters `pane`: cue "glass", the shattered copy at the pane's position (no rotation, the pane's

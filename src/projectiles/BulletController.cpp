@@ -34,6 +34,7 @@ void BulletController::Start() {
   bk::Guard("BulletController start", [&] {
     audioSource = GetComponent<platform::AudioSource>();
     const platform::Prefab* muzzleTemplate = nullptr;
+    // clang-format off
     switch (GameManager::SelectedGunID) {
       case 0: hitChoosen = hit; muzzleTemplate = muzzle; break;
       case 1: hitChoosen = hit; muzzleTemplate = muzzleShotgun; break;
@@ -43,6 +44,7 @@ void BulletController::Start() {
       case 5: hitChoosen = hit; muzzleTemplate = muzzleMP50; break;
       default: return;
     }
+    // clang-format on
     GameObject& flash = bk::SpawnEffect(muzzleTemplate, transform().position(), transform().rotation());
     flash.transform().SetForward(transform().forward());
     muzzleVFX = &flash;
@@ -121,8 +123,7 @@ void BulletController::OnTriggerEnter(Collider& other) {
       platform::Destroy(gameObject());
       return;
     }
-    bk::Require(other.gameObject().GetComponent<GlassController>(), "the pane has no GlassController")
-        .galassCollide();
+    bk::Require(other.gameObject().GetComponent<GlassController>(), "the pane has no GlassController").galassCollide();
   });
 }
 
@@ -162,7 +163,8 @@ void BulletController::BarrelBurst(GameObject& barrel) {
 }
 
 void BulletController::ExplosionWork(Vec3 explosionPoint) {
-  bk::Explode(explosionPoint, bk::kBulletExplosion, [this](Collider& pane) { galassCollide(pane); }, nullptr);
+  bk::Explode(
+      explosionPoint, bk::kBulletExplosion, [this](Collider& pane) { galassCollide(pane); }, nullptr);
 }
 
 void BulletController::GrenadeLuncherExplosionWork(Vec3 explosionPoint) {

@@ -13,8 +13,7 @@ void GlassController::Start() { isBreak = false; }
 void GlassController::galassCollide() {
   if (isBreak) return;
   isBreak = true;
-  fragmented = &bk::ShatterPane(gameObject(), FragmentedGlass,
-                                [this](platform::Vec3 at) { GlassExplosionWork(at); });
+  fragmented = &bk::ShatterPane(gameObject(), FragmentedGlass, [this](platform::Vec3 at) { GlassExplosionWork(at); });
 }
 
 void GlassController::GlassExplosionWork(platform::Vec3 explosionPoint) {

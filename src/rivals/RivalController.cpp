@@ -17,11 +17,11 @@
 namespace trubelix {
 
 namespace {
-constexpr int32_t kKillBonus = 100;     // added to KillReward for every kill
+constexpr int32_t kKillBonus = 100;  // added to KillReward for every kill
 constexpr int64_t kKillVibrationMs = 20;
-constexpr size_t kAgentGraySlots = 3;   // the agent kinds' clothes, skin and details
+constexpr size_t kAgentGraySlots = 3;  // the agent kinds' clothes, skin and details
 constexpr size_t kOtherGraySlots = 1;
-constexpr size_t kFigureChild = 1;      // the root's second child draws the figure
+constexpr size_t kFigureChild = 1;  // the root's second child draws the figure
 
 platform::Animator& AnimatorOf(platform::GameObject& root) {
   return Require(root.GetComponent<platform::Animator>(), "rival '" + root.name() + "' has no animator");
@@ -37,16 +37,16 @@ void RivalController::Awake() {
 
 void RivalController::Start() {
   if (!IsAgentName(gameObject().name())) return;
-  Guard("RivalController start", [&] {
-    AnimatorOf(gameObject()).SetTrigger("anim" + std::to_string(platform::Random::Range(1, 3)));
-  });
+  Guard("RivalController start",
+        [&] { AnimatorOf(gameObject()).SetTrigger("anim" + std::to_string(platform::Random::Range(1, 3))); });
 }
 
 void RivalController::GetRagdollBits() {
   rb = GetComponent<platform::Rigidbody>();
   RagdollColiders.clear();
   RagdollRigidbodies.clear();
-  for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>()) RagdollColiders.emplace_back(c);
+  for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>())
+    RagdollColiders.emplace_back(c);
   for (platform::Rigidbody* b : gameObject().GetComponentsInChildren<platform::Rigidbody>())
     RagdollRigidbodies.emplace_back(b);
 }
@@ -79,7 +79,7 @@ void RivalController::killingRival() {
   platform::GameObject& root = gameObject();
   platform::GameObject* figure = root.child(kFigureChild);
   auto& renderer = Require(figure ? figure->GetComponent<platform::SkinnedMeshRenderer>() : nullptr,
-                               "rival '" + root.name() + "' has no figure renderer on its second child");
+                           "rival '" + root.name() + "' has no figure renderer on its second child");
   std::vector<platform::MaterialPtr> slots = renderer.materials();
   const size_t graySlots = IsAgentName(root.name()) ? kAgentGraySlots : kOtherGraySlots;
   if (slots.size() < graySlots)
@@ -94,7 +94,8 @@ void RivalController::killingRival() {
   GameManager::RivalCoinInLevel =
       SaturatingAdd(GameManager::RivalCoinInLevel, int64_t(GameManager::KillReward) + kKillBonus);
   Vibration::Vibrate(kKillVibrationMs);
-  Require(rb.get(), "rival '" + root.name() + "' has no rigid body").SetConstraints(platform::RigidbodyConstraints::None);
+  Require(rb.get(), "rival '" + root.name() + "' has no rigid body")
+      .SetConstraints(platform::RigidbodyConstraints::None);
   RagdollOn();
 }
 

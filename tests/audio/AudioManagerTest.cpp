@@ -44,9 +44,8 @@ class Registry : public ::testing::Test {
   void Launch(std::vector<Sound> cues, int soundKey = 1) {
     cues_ = std::move(cues);
     if (soundKey != kAbsent) platform::PlayerPrefs::SetInt("sound", soundKey);
-    world().SetScene(0, [this](platform::World& w) {
-      w.CreateObject("AudioManager").AddComponent<AudioManager>().sounds = cues_;
-    });
+    world().SetScene(
+        0, [this](platform::World& w) { w.CreateObject("AudioManager").AddComponent<AudioManager>().sounds = cues_; });
     world().LoadSceneImmediately(0);
     harness.Frames(1);
   }
@@ -101,12 +100,12 @@ TEST_P(MissingCue, WarnsWithTheNameRunIntoNotFound) {
   EXPECT_TRUE(backend().events().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, MissingCue,
-    ::testing::Values(MissingCase{"Play", [](AudioManager& a, std::string_view n) { a.Play(n); }},
-                      MissingCase{"PlayOneShut", [](AudioManager& a, std::string_view n) { a.PlayOneShut(n); }},
-                      MissingCase{"Stop", [](AudioManager& a, std::string_view n) { a.Stop(n); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, MissingCue,
+                         ::testing::Values(MissingCase{"Play", [](AudioManager& a, std::string_view n) { a.Play(n); }},
+                                           MissingCase{"PlayOneShut",
+                                                       [](AudioManager& a, std::string_view n) { a.PlayOneShut(n); }},
+                                           MissingCase{"Stop", [](AudioManager& a, std::string_view n) { a.Stop(n); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Registry, MissingCueWithSoundOffStillWarns) {
   Launch({}, 0);
@@ -235,10 +234,29 @@ TEST_F(Registry, MuteSilencesWithoutStopping) {
 
 // The content: every cue the game plays is in the list, unique, with its generated clip.
 TEST(SoundContent, EveryCueOfTheGameHasItsClip) {
-  std::vector<std::string> expected = {"pistol", "shotgun", "smg", "m4", "grenadeLuncher", "mp50", "arrow", "arrow1",
-                                       "arrow2", "shotgunReload", "grenadeLuncherReload", "fence", "gunCollision",
-                                       "xCollision", "barrelExplosion", "glass", "dominating", "crazy", "rampage",
-                                       "headShot", "powerUp", "ding2", "ding"};
+  std::vector<std::string> expected = {"pistol",
+                                       "shotgun",
+                                       "smg",
+                                       "m4",
+                                       "grenadeLuncher",
+                                       "mp50",
+                                       "arrow",
+                                       "arrow1",
+                                       "arrow2",
+                                       "shotgunReload",
+                                       "grenadeLuncherReload",
+                                       "fence",
+                                       "gunCollision",
+                                       "xCollision",
+                                       "barrelExplosion",
+                                       "glass",
+                                       "dominating",
+                                       "crazy",
+                                       "rampage",
+                                       "headShot",
+                                       "powerUp",
+                                       "ding2",
+                                       "ding"};
   for (int i = 0; i <= 13; ++i) expected.push_back("d" + std::to_string(i));
   platform::LogCapture log;
   const auto cues = content::MakeSoundCues();

@@ -32,7 +32,7 @@ const std::regex kRecordLine(
 std::optional<ParsedLine> Parse(const std::string& line) {
   std::smatch m;
   if (!std::regex_match(line, m, kRecordLine)) return std::nullopt;
-  return ParsedLine{std::stoi(m[1]), m[2] == "win", std::stoi(m[3]), std::stoi(m[4]),
+  return ParsedLine{std::stoi(m[1]),  m[2] == "win",   std::stoi(m[3]),  std::stoi(m[4]),
                     std::stoll(m[5]), std::stoi(m[6]), std::stoull(m[7])};
 }
 
@@ -59,9 +59,9 @@ TEST(Autoplay, WinsLevelsOverAFewSeedsAndWritesOneRecordPerLevel) {
       if (r->win) {
         ++wins;
         ++expectedLevel;  // a win advances the level; a loss retries it
-        EXPECT_TRUE(std::any_of(kMultiplierBlocks.begin(), kMultiplierBlocks.end(),
-                                [&](const MultiplierBlock& b) { return b.multiplier == r->multiplier; }))
-            << line;
+        EXPECT_TRUE(std::any_of(kMultiplierBlocks.begin(), kMultiplierBlocks.end(), [&](const MultiplierBlock& b) {
+          return b.multiplier == r->multiplier;
+        })) << line;
         // The payout: the level's kills at the starting reward (100 + 100 each) times the block.
         EXPECT_EQ(r->coins, int64_t(r->multiplier) * r->kills * 200) << line;
         EXPECT_GT(r->presses, 0) << line;
@@ -110,9 +110,7 @@ TEST(Autoplay, SettlesForTheFirstBlockWhenAskedTo) {
   e2e::RunBot(game.world(), bot, 20000);
   ASSERT_EQ(bot.records().size(), 2u);
   for (const bot::LevelRecord& r : bot.records())
-    if (r.win) {
-      EXPECT_EQ(r.multiplier, 2) << bot::FormatRecord(r);
-    }
+    if (r.win) { EXPECT_EQ(r.multiplier, 2) << bot::FormatRecord(r); }
 }
 
 }  // namespace

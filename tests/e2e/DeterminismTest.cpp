@@ -49,7 +49,8 @@ TEST(Determinism, SameSeedAndInputGiveTheSameFlightAndResults) {
   // The seed matters: another one lays another course, so the run differs somewhere.
   const PlayedRun c = Play(12, 1);
   const size_t n = std::min(a.gunPath.size(), c.gunPath.size());
-  EXPECT_TRUE(c.records[0] != a.records[0] || !std::equal(c.gunPath.begin(), c.gunPath.begin() + long(n), a.gunPath.begin()));
+  EXPECT_TRUE(c.records[0] != a.records[0] ||
+              !std::equal(c.gunPath.begin(), c.gunPath.begin() + long(n), a.gunPath.begin()));
 }
 
 TEST(Determinism, ScriptedPressesRepeatExactly) {
@@ -249,7 +250,10 @@ TEST(Replay, TheReplayModeTouchesOnlyTheStoreItIsGiven) {
   e2e::CapturedFile out, err;
   const int rc = bot::PlayReplayFile(file, {}, platform::RuntimeOptions{}, out.get(), err.get());
   setenv("HOME", oldHome.c_str(), 1);
-  if (oldXdg) setenv("XDG_DATA_HOME", oldXdgValue.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (oldXdg)
+    setenv("XDG_DATA_HOME", oldXdgValue.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(rc, 0) << (err.Lines().empty() ? "" : err.Lines()[0]);
   EXPECT_EQ(out.Lines(), played);
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "the replay wrote into the data folder";
@@ -271,7 +275,8 @@ TEST(Replay, TheReplayModeRefusesABadFileBeforeItRuns) {
   const auto file = dir.path() / "bad.replay";
   std::ofstream(file) << "trubelix-replay 1\nseed 1\nF 4 down 1 1\nF 2 up 1 1\n";
   e2e::CapturedFile out, err;
-  EXPECT_EQ(bot::PlayReplayFile(file, dir.path() / "prefs.sqlite3", platform::RuntimeOptions{}, out.get(), err.get()), 2);
+  EXPECT_EQ(bot::PlayReplayFile(file, dir.path() / "prefs.sqlite3", platform::RuntimeOptions{}, out.get(), err.get()),
+            2);
   EXPECT_TRUE(out.Lines().empty());
   ASSERT_EQ(err.Lines().size(), 1u);
   EXPECT_NE(err.Lines()[0].find("bad.replay: line 4:"), std::string::npos) << err.Lines()[0];

@@ -120,7 +120,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("trubelix-e2e-" + std::to_string(rd()) + std::to_string(getpid()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("trubelix-e2e-" + std::to_string(rd()) + std::to_string(getpid()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {

@@ -18,12 +18,11 @@ namespace {
 
 std::vector<std::string> ControlNames() {
   namespace n = content::names;
-  std::vector<std::string> names{std::string(n::kStartButton),   std::string(n::kShopButton),
-                                 std::string(n::kShopClose),     std::string(n::kSettingsButton),
-                                 std::string(n::kSoundSwitch),   std::string(n::kVibrateSwitch),
-                                 std::string(n::kWinContinue),   std::string(n::kLoseRetry),
-                                 std::string(n::kUpgradeSpeed),  std::string(n::kUpgradeRate),
-                                 std::string(n::kUpgradeReward)};
+  std::vector<std::string> names{
+      std::string(n::kStartButton),    std::string(n::kShopButton),   std::string(n::kShopClose),
+      std::string(n::kSettingsButton), std::string(n::kSoundSwitch),  std::string(n::kVibrateSwitch),
+      std::string(n::kWinContinue),    std::string(n::kLoseRetry),    std::string(n::kUpgradeSpeed),
+      std::string(n::kUpgradeRate),    std::string(n::kUpgradeReward)};
   for (int m = 0; m < 10; ++m) names.push_back(n::Cell(m));
   return names;
 }
@@ -72,7 +71,7 @@ void Fuzz(uint64_t seed, int frames, int32_t startingCoins, FuzzStats& stats) {
         const auto centre = bot::ControlCentre(world, name.c_str());
         if (centre) {
           at = *centre;
-                ++stats.controlPresses;
+          ++stats.controlPresses;
         }
       }
       world.pointer().Down(at);

@@ -44,9 +44,9 @@ TEST_P(GunInView, NeverHiddenForMoreThanHalfASecond) {
       return;
     }
     ++checked;
-    const bool hidden = content::FirstOccluder(camera->transform().position(), gun->transform().position(),
-                                               &gun->gameObject())
-                            .has_value();
+    const bool hidden =
+        content::FirstOccluder(camera->transform().position(), gun->transform().position(), &gun->gameObject())
+            .has_value();
     if (!hidden) {
       hiddenSince = -1;
       return;
@@ -96,8 +96,8 @@ TEST(GunViewShake, BlastsShakeTheViewByTheirSizeAndNearnessUnlessVibrationIsOff)
     ASSERT_TRUE(view && gun);
     for (int f = 0; f < 60; ++f) world.Frame(1.0 / 60.0);  // the opening shot's shake dies away
     ASSERT_LT(view->trauma(), 0.05f);
-    world.Instantiate(content::BarrelExplosionPrefab(), gun->transform().position() + platform::Vec3(0, 0, row.distance),
-                      platform::IdentityQuat());
+    world.Instantiate(content::BarrelExplosionPrefab(),
+                      gun->transform().position() + platform::Vec3(0, 0, row.distance), platform::IdentityQuat());
     world.Frame(1.0 / 60.0);
     EXPECT_GE(view->trauma(), row.least) << "at " << row.distance;
     EXPECT_LE(view->trauma(), row.most) << "at " << row.distance;

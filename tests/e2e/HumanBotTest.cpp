@@ -24,7 +24,8 @@ TEST(HumanBot, SeesTheBarrelThroughItsTurnAndPressesAtMostFourTimesASecond) {
     int looks = 0, readable = 0;
     e2e::RunBot(game.world(), human, bot::kDefaultLevelFrameCap + 10, [&](uint64_t) {
       const platform::World& world = game.world();
-      if (game.world().pointer().state().pressed && GameManager::GameIsStart) pressTimes.push_back(world.time().realTime);
+      if (game.world().pointer().state().pressed && GameManager::GameIsStart)
+        pressTimes.push_back(world.time().realTime);
       // In flight (not lying on the course, where it shows no turn) the barrel must read.
       if (!GameManager::GameIsStart || GameManager::GameIsEnd || human.humanLooks().empty()) return;
       const bot::ScreenLook& look = human.humanLooks().back();
@@ -68,7 +69,8 @@ TEST(HumanBot, PlayCameraShowsTheGunsTurnPlane) {
   const platform::Vec3 centre = camera->WorldToScreenPoint(pivot, size);
   auto screenAngle = [&](float worldDegrees) {
     const float a = worldDegrees * platform::kDeg2Rad;
-    const platform::Vec3 tip = camera->WorldToScreenPoint(pivot + 0.6f * platform::Vec3(0, std::sin(a), std::cos(a)), size);
+    const platform::Vec3 tip =
+        camera->WorldToScreenPoint(pivot + 0.6f * platform::Vec3(0, std::sin(a), std::cos(a)), size);
     return std::atan2(tip.y - centre.y, tip.x - centre.x) / platform::kDeg2Rad;
   };
   for (float w = 0; w < 360; w += 10) {

@@ -112,8 +112,8 @@ TEST_P(Layout, NoVisibleControlsOverlapAndNothingParkedShows) {
   };
   Check({"start", with({std::string(kStartButton), std::string(kShopButton), std::string(kSettingsButton)})});
   gm().SettingController();
-  Check({"settings", with({std::string(kStartButton), std::string(kShopButton), std::string(kSettingsButton),
-                           "SettingsPanel"})});
+  Check({"settings",
+         with({std::string(kStartButton), std::string(kShopButton), std::string(kSettingsButton), "SettingsPanel"})});
   gm().SettingController();
   Frames(30);
 

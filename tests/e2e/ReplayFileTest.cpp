@@ -17,8 +17,8 @@ namespace {
 struct BadFile {
   const char* what;
   const char* text;
-  int line;               // the line the error must name
-  const char* mentions;   // a fragment the message must hold
+  int line;              // the line the error must name
+  const char* mentions;  // a fragment the message must hold
 };
 
 const BadFile kBadFiles[] = {
@@ -177,12 +177,12 @@ TEST(ReplayFile, WrittenFileReadsBackTheSame) {
   bot::Replay r;
   r.seed = 18446744073709551615ull;
   r.screen = {720, 1280};
-  r.events = {{0, bot::ReplayVerb::Move, {0, 0}},       {3, bot::ReplayVerb::Down, {270, 480}},
-              {3, bot::ReplayVerb::Up, {270.5f, 480}},  {4, bot::ReplayVerb::Down, {-2.25f, 1000.75f}},
-              {90, bot::ReplayVerb::Reset, {0, 0}},     {91, bot::ReplayVerb::Up, {1, 2}}};
+  r.events = {{0, bot::ReplayVerb::Move, {0, 0}},      {3, bot::ReplayVerb::Down, {270, 480}},
+              {3, bot::ReplayVerb::Up, {270.5f, 480}}, {4, bot::ReplayVerb::Down, {-2.25f, 1000.75f}},
+              {90, bot::ReplayVerb::Reset, {0, 0}},    {91, bot::ReplayVerb::Up, {1, 2}}};
   // Frame lengths read back as the very same doubles, also between events and after the last.
-  r.lengths = {{0, 1.0 / 60.0}, {3, 0.1 + 0.2}, {4, 1.0 / 3.0}, {50, 0.0123456789012345}, {100, 0.000000001},
-               {101, 0.0}, {119, 2.5}};
+  r.lengths = {{0, 1.0 / 60.0},    {3, 0.1 + 0.2}, {4, 1.0 / 3.0}, {50, 0.0123456789012345},
+               {100, 0.000000001}, {101, 0.0},     {119, 2.5}};
   r.endFrame = 120;
   const bot::ReplayParse parsed = ParseReplay(bot::FormatReplay(r));
   ASSERT_TRUE(parsed.ok) << parsed.error;

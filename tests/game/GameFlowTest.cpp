@@ -31,6 +31,7 @@ using GameFlow = GameSceneFixture;
 
 TEST_F(GameFlow, FirstLaunchWritesEveryKeyWithItsDefault) {
   Launch();
+  // clang-format off
   const std::map<std::string, int32_t> expected = {
       {"coin", 0},          {"rated", 0},         {"vibrate", 1},       {"sound", 1},
       {"bulletSpeed", 0},   {"bulletRate", 0},    {"killReward", 100},  {"comboVoiceIndex", 0},
@@ -42,6 +43,7 @@ TEST_F(GameFlow, FirstLaunchWritesEveryKeyWithItsDefault) {
       {"selectedGun4", 0},  {"selectedGun5", 0},  {"selectedGun6", 0},  {"selectedGun7", 0},
       {"selectedGun8", 0},  {"selectedGun9", 0},
   };
+  // clang-format on
   EXPECT_EQ(store->AsMap(), expected);
 
   EXPECT_EQ(GameManager::Coin, 0);
@@ -149,8 +151,8 @@ TEST_F(GameFlow, LevelStartResetsThePerLevelStateOnly) {
   EXPECT_EQ(GameManager::LastKill, 1234.5f);
   EXPECT_TRUE(GameManager::SettingBTN);
   // Every load reports its start again.
-  EXPECT_EQ(Analytics1(recording), (std::vector<std::pair<std::string, int32_t>>{
-                                       {"level_start", 0}, {"level_end", 0}, {"level_start", 0}}));
+  EXPECT_EQ(Analytics1(recording),
+            (std::vector<std::pair<std::string, int32_t>>{{"level_start", 0}, {"level_end", 0}, {"level_start", 0}}));
 }
 
 TEST_F(GameFlow, StartGameSetterStartsPlayAndFollowsTheGun) {
@@ -194,8 +196,8 @@ TEST_F(GameFlow, WinPaysTheLevelCoinsTimesTheMultiplierAndReportsTheAdvancedLeve
 
   gm().Reset();
   harness->Frames(2);
-  EXPECT_EQ(Analytics1(recording), (std::vector<std::pair<std::string, int32_t>>{
-                                       {"level_start", 0}, {"level_end", 1}, {"level_start", 1}}));
+  EXPECT_EQ(Analytics1(recording),
+            (std::vector<std::pair<std::string, int32_t>>{{"level_start", 0}, {"level_end", 1}, {"level_start", 1}}));
   EXPECT_EQ(recording.analytics2->reported(),
             (std::vector<A2Event>{{"level_start", {}}, {"level_end", {{"Level", int32_t(1)}}}, {"level_start", {}}}));
   EXPECT_EQ(Text(&UIManager::LevelText), "Level 2");
@@ -233,8 +235,8 @@ TEST_F(GameFlow, LossPaysNothingKeepsTheLevelAndStopsTheCamera) {
 
   gm().Reset();
   harness->Frames(2);
-  EXPECT_EQ(Analytics1(recording), (std::vector<std::pair<std::string, int32_t>>{
-                                       {"level_start", 3}, {"level_end", 3}, {"level_start", 3}}));
+  EXPECT_EQ(Analytics1(recording),
+            (std::vector<std::pair<std::string, int32_t>>{{"level_start", 3}, {"level_end", 3}, {"level_start", 3}}));
   EXPECT_EQ(recording.analytics2->reported()[1], (A2Event{"level_end", {{"Level", int32_t(3)}}}));
   EXPECT_EQ(GameManager::RivalCoinInLevel, 0);
   EXPECT_EQ(GameManager::Coin, 50);
@@ -280,13 +282,13 @@ TEST_P(Payment, CoinTotalAfterPayment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Payment,
-                         ::testing::Values(PaymentCase{0, 600, 5, 3000},                  // the worked example
-                                           PaymentCase{kMax - 3000, 600, 5, kMax},         // exactly at the limit
-                                           PaymentCase{kMax - 2999, 600, 5, kMax},         // one past it
-                                           PaymentCase{kMax - 10, 200, 1000, kMax},        // the total overflows
-                                           PaymentCase{0, kMax, 1000, kMax},               // the product overflows
-                                           PaymentCase{kMax, kMax, 1000, kMax},            // both
-                                           PaymentCase{kMax, 0, 1000, kMax}));             // at the limit, no kills
+                         ::testing::Values(PaymentCase{0, 600, 5, 3000},             // the worked example
+                                           PaymentCase{kMax - 3000, 600, 5, kMax},   // exactly at the limit
+                                           PaymentCase{kMax - 2999, 600, 5, kMax},   // one past it
+                                           PaymentCase{kMax - 10, 200, 1000, kMax},  // the total overflows
+                                           PaymentCase{0, kMax, 1000, kMax},         // the product overflows
+                                           PaymentCase{kMax, kMax, 1000, kMax},      // both
+                                           PaymentCase{kMax, 0, 1000, kMax}));       // at the limit, no kills
 
 TEST_F(GameFlow, QuitSendsTheSecondServiceBuffer) {
   Launch();

@@ -61,8 +61,8 @@ TEST_F(KillScoring, ComboExampleTimeline) {
     double due;
     size_t banner;
   };
-  for (const Announcement& a : {Announcement{"dominating", 12.2, 0}, Announcement{"crazy", 14.7, 1},
-                                Announcement{"rampage", 16.2, 2}}) {
+  for (const Announcement& a :
+       {Announcement{"dominating", 12.2, 0}, Announcement{"crazy", 14.7, 1}, Announcement{"rampage", 16.2, 2}}) {
     auto starts = Starts(a.cue);
     ASSERT_EQ(starts.size(), 1u) << a.cue;
     EXPECT_GE(starts[0].time, a.due - 1e-6) << a.cue;
@@ -93,9 +93,7 @@ TEST_F(KillScoring, BannerRunsWithItsAnnouncement) {
     EXPECT_EQ(Heard(row.cue), 1u);
     EXPECT_EQ(Banner(row.banner), "run") << row.cue;
     for (size_t other = 0; other < 4; ++other) {
-      if (other != row.banner) {
-        EXPECT_EQ(Banner(other), "Idle") << row.cue << " moved banner " << other;
-      }
+      if (other != row.banner) { EXPECT_EQ(Banner(other), "Idle") << row.cue << " moved banner " << other; }
     }
     harness->Seconds(2);
     EXPECT_EQ(Banner(row.banner), "Idle") << "the banner leaves again";
@@ -189,16 +187,14 @@ TEST_P(KillVoiceCounter, PlaysAndAdvances) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, KillVoiceCounter,
-                         ::testing::Values(CounterCase{0, 1, "d0"}, CounterCase{12, 13, "d12"},
-                                           CounterCase{13, 0, "d13"}, CounterCase{14, 0, ""},
-                                           CounterCase{99, 0, ""}, CounterCase{-3, -2, ""},
-                                           CounterCase{-1, 0, ""},
-                                           // The largest stored value wraps without overflowing.
-                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
-                                           CounterCase{std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
-                         [](const auto& info) { return CaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Stored, KillVoiceCounter,
+    ::testing::Values(CounterCase{0, 1, "d0"}, CounterCase{12, 13, "d12"}, CounterCase{13, 0, "d13"},
+                      CounterCase{14, 0, ""}, CounterCase{99, 0, ""}, CounterCase{-3, -2, ""}, CounterCase{-1, 0, ""},
+                      // The largest stored value wraps without overflowing.
+                      CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                      CounterCase{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1, ""}),
+    [](const auto& info) { return CaseName(info.param); });
 
 class ComboCounter : public KillScoring, public ::testing::WithParamInterface<CounterCase> {};
 
@@ -221,15 +217,13 @@ TEST_P(ComboCounter, FastKillAnnouncesAndAdvances) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, ComboCounter,
-                         ::testing::Values(CounterCase{0, 1, "dominating"}, CounterCase{1, 2, "crazy"},
-                                           CounterCase{2, 0, "rampage"}, CounterCase{3, 0, ""},
-                                           CounterCase{7, 0, ""}, CounterCase{-2, -1, ""},
-                                           CounterCase{-1, 0, ""},
-                                           CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
-                                           CounterCase{std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::min() + 1, ""}),
-                         [](const auto& info) { return CaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Stored, ComboCounter,
+    ::testing::Values(CounterCase{0, 1, "dominating"}, CounterCase{1, 2, "crazy"}, CounterCase{2, 0, "rampage"},
+                      CounterCase{3, 0, ""}, CounterCase{7, 0, ""}, CounterCase{-2, -1, ""}, CounterCase{-1, 0, ""},
+                      CounterCase{std::numeric_limits<int32_t>::max(), 0, ""},
+                      CounterCase{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1, ""}),
+    [](const auto& info) { return CaseName(info.param); });
 
 // A head shot that kills, as one sequence: the kill voice at once, "headShot" in the first frame
 // 0.4 s after the hit, and (a second kill inside the window) the combo 1.2 s after it.
@@ -240,7 +234,8 @@ TEST_F(KillScoring, AHeadShotKillSpeaksItsVoiceThenHeadShotThenTheCombo) {
   GameManager::SelectedGunID = 0;
   const platform::Prefab& kind = *content::RivalPrefabs()[3];
   platform::GameObject& rival = world().Instantiate(kind, platform::Vec3(20, 0, 40), kind.rotation);
-  platform::GameObject& shot = world().Instantiate(content::BulletPrefab(), platform::Vec3(0, 1, 0), platform::IdentityQuat());
+  platform::GameObject& shot =
+      world().Instantiate(content::BulletPrefab(), platform::Vec3(0, 1, 0), platform::IdentityQuat());
   harness->Frames(1);
   GameManager::LastKill = float(world().time().time) + 4;  // a window is open
   ClearAudio();

@@ -88,8 +88,8 @@ TEST(ResetAllGameStatics, CoversEveryClassWideValueOfTheGame) {
         }
         if (!std::regex_search(line, m, declaration)) continue;
         const std::string what = m[1].str();
-        const bool allowed = what.rfind("Statics statics", 0) == 0 || what.find('&') != std::string::npos ||
-                             what.rfind("const", 0) == 0;
+        const bool allowed =
+            what.rfind("Statics statics", 0) == 0 || what.find('&') != std::string::npos || what.rfind("const", 0) == 0;
         EXPECT_TRUE(allowed) << path << ":" << n << ": a class-wide value outside its class's Statics struct: " << line;
       }
     }

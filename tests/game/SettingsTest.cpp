@@ -28,15 +28,14 @@ TEST_P(Ding, FollowsTheSoundSettingBeforeThePress) {
   EXPECT_EQ(Heard("ding"), c.dings);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Toggles, Ding,
-    ::testing::Values(DingCase{"SettingsWithSoundOn", &GameManager::SettingController, 1, 1},
-                      DingCase{"SettingsWithSoundOff", &GameManager::SettingController, 0, 0},
-                      DingCase{"VibrateWithSoundOn", &GameManager::VibrateController, 1, 1},
-                      DingCase{"VibrateWithSoundOff", &GameManager::VibrateController, 0, 0},
-                      DingCase{"SoundSwitchedOff", &GameManager::SoundController, 1, 1},
-                      DingCase{"SoundSwitchedOn", &GameManager::SoundController, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Toggles, Ding,
+                         ::testing::Values(DingCase{"SettingsWithSoundOn", &GameManager::SettingController, 1, 1},
+                                           DingCase{"SettingsWithSoundOff", &GameManager::SettingController, 0, 0},
+                                           DingCase{"VibrateWithSoundOn", &GameManager::VibrateController, 1, 1},
+                                           DingCase{"VibrateWithSoundOff", &GameManager::VibrateController, 0, 0},
+                                           DingCase{"SoundSwitchedOff", &GameManager::SoundController, 1, 1},
+                                           DingCase{"SoundSwitchedOn", &GameManager::SoundController, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class Settings : public testing::UiScene {
  protected:
@@ -124,7 +123,7 @@ TEST_F(Settings, StartOfPlayForgetsAnOpenPanelWithoutATrigger) {
   gm().StartGameSetter();
   EXPECT_FALSE(GameManager::SettingBTN);
   auto* animator = ui().SettingBTN->GetComponent<platform::Animator>();
-  EXPECT_FALSE(animator->IsTriggerSet("off"));  // no "off" was sent
+  EXPECT_FALSE(animator->IsTriggerSet("off"));         // no "off" was sent
   EXPECT_FALSE(ui().SettingBTN->activeInHierarchy());  // the panel goes with the start screen
 }
 

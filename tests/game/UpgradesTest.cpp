@@ -33,9 +33,7 @@ const UpgradeCase kUpgrades[] = {
 
 class Upgrade : public testing::UiScene, public ::testing::WithParamInterface<UpgradeCase> {
  protected:
-  std::string Glow(platform::Handle<platform::Image> UIManager::*back) {
-    return AnimState((ui().*back)->gameObject());
-  }
+  std::string Glow(platform::Handle<platform::Image> UIManager::*back) { return AnimState((ui().*back)->gameObject()); }
   bool AnyInteractable() {
     return ui().BulletSpeed->interactable || ui().BulletRate->interactable || ui().KillReward->interactable;
   }
@@ -58,9 +56,7 @@ TEST_P(Upgrade, LastTwentyFiveThousandCoinsBuyOneStepAndLockTheButtons) {
   EXPECT_EQ(Heard("powerUp"), 1u);
   EXPECT_EQ(Glow(c.glow), "run");
   for (const UpgradeCase& other : kUpgrades) {
-    if (other.glow != c.glow) {
-      EXPECT_EQ(Glow(other.glow), "Idle") << other.name;
-    }
+    if (other.glow != c.glow) { EXPECT_EQ(Glow(other.glow), "Idle") << other.name; }
   }
 }
 

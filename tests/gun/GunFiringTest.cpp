@@ -64,15 +64,13 @@ TEST_P(UpgradeRates, FollowTheLevelsDownToTheirFloors) {
   EXPECT_NEAR(GunController::bulletSpeed(), row.speed, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UpgradeRates,
-                         ::testing::Values(RateRow{0, 0.055f, 0.14f, 0.13f, 10}, RateRow{10, 0.052f, 0.137f, 0.127f, 10.5f},
-                                           RateRow{33, 0.0451f, 0.1301f, 0.1201f, 11.65f},
-                                           RateRow{34, 0.045f, 0.1298f, 0.1198f, 11.7f},
-                                           RateRow{166, 0.045f, 0.0902f, 0.0802f, 18.3f},
-                                           RateRow{167, 0.045f, 0.0899f, 0.08f, 18.35f},
-                                           RateRow{266, 0.045f, 0.0602f, 0.08f, 23.3f},
-                                           RateRow{267, 0.045f, 0.06f, 0.08f, 23.35f},
-                                           RateRow{5000, 0.045f, 0.06f, 0.08f, 260}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpgradeRates,
+    ::testing::Values(RateRow{0, 0.055f, 0.14f, 0.13f, 10}, RateRow{10, 0.052f, 0.137f, 0.127f, 10.5f},
+                      RateRow{33, 0.0451f, 0.1301f, 0.1201f, 11.65f}, RateRow{34, 0.045f, 0.1298f, 0.1198f, 11.7f},
+                      RateRow{166, 0.045f, 0.0902f, 0.0802f, 18.3f}, RateRow{167, 0.045f, 0.0899f, 0.08f, 18.35f},
+                      RateRow{266, 0.045f, 0.0602f, 0.08f, 23.3f}, RateRow{267, 0.045f, 0.06f, 0.08f, 23.35f},
+                      RateRow{5000, 0.045f, 0.06f, 0.08f, 260}));
 
 // ---- the rate gate over frames -------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 // and helpers to press, release, step and watch the gun.
 #pragma once
 
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,9 +34,19 @@ namespace trubelix::testing {
 inline const platform::Vec3 kGunSpawnPoint{-0.07f, 3.0f, 1.0f};
 
 /// Every cue the gun may play.
-inline const std::vector<std::string> kGunCues{
-    "pistol", "shotgun", "smg", "m4", "grenadeLuncher", "mp50", "arrow", "arrow1", "arrow2",
-    "shotgunReload", "grenadeLuncherReload", "fence", "gunCollision"};
+inline const std::vector<std::string> kGunCues{"pistol",
+                                               "shotgun",
+                                               "smg",
+                                               "m4",
+                                               "grenadeLuncher",
+                                               "mp50",
+                                               "arrow",
+                                               "arrow1",
+                                               "arrow2",
+                                               "shotgunReload",
+                                               "grenadeLuncherReload",
+                                               "fence",
+                                               "gunCollision"};
 
 struct GunScene {
   int model = 0;
@@ -144,7 +153,7 @@ class GunFixture {
 
  private:
   size_t ShotCuesNow() {
-    static const std::vector<std::string> kShotCues{"pistol", "shotgun", "smg",   "m4",    "grenadeLuncher",
+    static const std::vector<std::string> kShotCues{"pistol", "shotgun", "smg",    "m4",    "grenadeLuncher",
                                                     "mp50",   "arrow",   "arrow1", "arrow2"};
     size_t n = 0;
     for (const auto& e : Events())

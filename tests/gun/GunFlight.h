@@ -32,8 +32,8 @@ inline platform::Vec3 Aim(float height) {
 /// time, presses whenever the barrel points back (never forward: that would push the gun back along
 /// the course), lies within `windowDegrees` of Aim() and `minGap` seconds passed since the last
 /// press. A press is held for one frame.
-inline FlightResult FlyWithTimedPresses(GunFixture& f, float seconds, float windowDegrees = 30.0f,
-                                        float minGap = 0.3f, int waitFrames = 2) {
+inline FlightResult FlyWithTimedPresses(GunFixture& f, float seconds, float windowDegrees = 30.0f, float minGap = 0.3f,
+                                        int waitFrames = 2) {
   FlightResult r;
   const float cosWindow = std::cos(windowDegrees * platform::kDeg2Rad);
   // The start control: pressed and released over it; the release frame starts play.

@@ -22,9 +22,9 @@ using ShopOp = void (GameManager::*)();
 
 // The shop operation of each model, in model order.
 const ShopOp kShopOps[10] = {
-    &GameManager::SelectOrBuyPistol, &GameManager::SelectOrBuyShotgun,       &GameManager::SelectOrBuySMG,
+    &GameManager::SelectOrBuyPistol, &GameManager::SelectOrBuyShotgun,        &GameManager::SelectOrBuySMG,
     &GameManager::SelectOrBuyM4,     &GameManager::SelectOrBuyGrenadeLuncher, &GameManager::SelectOrBuyMP50,
-    &GameManager::SelectOrBuyCross1, &GameManager::SelectOrBuyCross2,        &GameManager::SelectOrBuyCross3,
+    &GameManager::SelectOrBuyCross1, &GameManager::SelectOrBuyCross2,         &GameManager::SelectOrBuyCross3,
     &GameManager::SelectOrBuyCross4,
 };
 const int32_t kPrices[10] = {0, 500000, 150000, 1500000, 1300000, 1000000, 300000, 50000, 700000, 2000000};
@@ -109,10 +109,12 @@ TEST_P(Buying, ExactlyThePriceBuysOneCoinLessDoesNot) {
   EXPECT_TRUE(SpawnedAtStart(*live[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, Buying, ::testing::Values(
-    BuyCase{1, true}, BuyCase{1, false}, BuyCase{2, true}, BuyCase{2, false}, BuyCase{3, true}, BuyCase{3, false},
-    BuyCase{4, true}, BuyCase{4, false}, BuyCase{5, true}, BuyCase{5, false}, BuyCase{6, true}, BuyCase{6, false},
-    BuyCase{7, true}, BuyCase{7, false}, BuyCase{8, true}, BuyCase{8, false}, BuyCase{9, true}, BuyCase{9, false}));
+INSTANTIATE_TEST_SUITE_P(Models, Buying,
+                         ::testing::Values(BuyCase{1, true}, BuyCase{1, false}, BuyCase{2, true}, BuyCase{2, false},
+                                           BuyCase{3, true}, BuyCase{3, false}, BuyCase{4, true}, BuyCase{4, false},
+                                           BuyCase{5, true}, BuyCase{5, false}, BuyCase{6, true}, BuyCase{6, false},
+                                           BuyCase{7, true}, BuyCase{7, false}, BuyCase{8, true}, BuyCase{8, false},
+                                           BuyCase{9, true}, BuyCase{9, false}));
 
 TEST_F(GunShop, BuyingRefreshesTheShopAndKeepsTheChange) {
   SetStore("coin", 200000);

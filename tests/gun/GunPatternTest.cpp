@@ -86,9 +86,7 @@ TEST_P(ShotPattern, SpawnsLaunchesAndSignalsAsTheTableSays) {
     const std::string what = "projectile " + std::to_string(i);
     EXPECT_LT(glm::length(t.position() - (muzzle.position() + row.offsets[i])), 1e-5f) << what;
     EXPECT_LT(glm::length(t.localScale() - row.scale), 1e-6f) << what;
-    if (row.model != 1 || i == 0) {
-      EXPECT_GT(Dot(t.rotation(), muzzle.rotation()), 1 - 1e-6f) << what;
-    }
+    if (row.model != 1 || i == 0) { EXPECT_GT(Dot(t.rotation(), muzzle.rotation()), 1 - 1e-6f) << what; }
     auto* body = shots[i]->GetComponent<platform::Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_LT(glm::length(body->velocity() - t.forward() * 10.0f), 1e-4f) << what;

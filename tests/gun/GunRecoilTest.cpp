@@ -19,11 +19,11 @@ using platform::Vec3;
 struct Recoil {
   float kick, twist, openKick, openLift, openTwist;
 };
-constexpr Recoil kRecoil[10] = {
-    {-450, -60, -420, 20, -40},   {-500, -160, -470, 30, -120}, {-450, -140, -480, 10, -100},
-    {-490, -160, -490, 40, -130}, {-520, -180, -490, 40, -210}, {-490, -210, -490, 40, -210},
-    {-490, -120, -490, 40, -210}, {-490, -160, -490, 40, -210}, {-490, -200, -490, 40, -210},
-    {-500, -210, -490, 40, -210}};
+constexpr Recoil kRecoil[10] = {{-450, -60, -420, 20, -40},   {-500, -160, -470, 30, -120},
+                                {-450, -140, -480, 10, -100}, {-490, -160, -490, 40, -130},
+                                {-520, -180, -490, 40, -210}, {-490, -210, -490, 40, -210},
+                                {-490, -120, -490, 40, -210}, {-490, -160, -490, 40, -210},
+                                {-490, -200, -490, 40, -210}, {-500, -210, -490, 40, -210}};
 
 /// Δω of a torque over one step: R·diag(1/I)·Rᵀ·τ·dt.
 Vec3 AngularChange(const platform::Rigidbody& b, Vec3 torque, float dt) {
@@ -134,10 +134,9 @@ TEST_P(OpeningKick, PushesWithLiftAndOwnKickBelowHeightTen) {
   const float m = f.body().mass();
   const float p = float(power);
   // The lift and the forward 100 are not doubled; the kick and the twist are.
-  ExpectNear(f.body().velocity(), (Vec3(0, r.openLift, 100) + p * r.openKick * forward) * 0.01f / m, 2e-4f,
-             "linear");
-  ExpectNear(f.body().angularVelocity() - spinBefore, AngularChange(f.body(), -p * r.openTwist * right, 0.01f),
-             2e-3f, "angular");
+  ExpectNear(f.body().velocity(), (Vec3(0, r.openLift, 100) + p * r.openKick * forward) * 0.01f / m, 2e-4f, "linear");
+  ExpectNear(f.body().angularVelocity() - spinBefore, AngularChange(f.body(), -p * r.openTwist * right, 0.01f), 2e-3f,
+             "angular");
 }
 
 TEST_P(OpeningKick, AtHeightTenOnlyTwists) {
@@ -198,7 +197,9 @@ TEST_P(OpeningKickLine, KicksOnlyBelowTen) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OpeningKickLine,
                          ::testing::Values(HeightRow{9.999f, true}, HeightRow{10.0f, false}, HeightRow{10.001f, false}),
-                         [](const auto& info) { return "h" + std::to_string(int(std::lround(info.param.height * 1000))); });
+                         [](const auto& info) {
+                           return "h" + std::to_string(int(std::lround(info.param.height * 1000)));
+                         });
 
 // ---- spin at the start ----------------------------------------------------------------------------
 
@@ -446,7 +447,9 @@ TEST_P(Fall, LosesOnlyBelowMinusTenAndThenInEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Fall,
                          ::testing::Values(FallRow{-9.999f, false}, FallRow{-10.0f, false}, FallRow{-10.001f, true}),
-                         [](const auto& info) { return "h" + std::to_string(int(std::lround(-info.param.height * 1000))); });
+                         [](const auto& info) {
+                           return "h" + std::to_string(int(std::lround(-info.param.height * 1000)));
+                         });
 
 }  // namespace
 }  // namespace trubelix::testing

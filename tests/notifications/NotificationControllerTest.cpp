@@ -66,9 +66,8 @@ class Notifications : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     world().services() = recording.services;
-    world().SetScene(0, [](platform::World& w) {
-      w.CreateObject("Notifications").AddComponent<NotificationController>();
-    });
+    world().SetScene(
+        0, [](platform::World& w) { w.CreateObject("Notifications").AddComponent<NotificationController>(); });
     world().LoadSceneImmediately(0);
     harness.Frames(1);
   }

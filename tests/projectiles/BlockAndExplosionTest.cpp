@@ -91,10 +91,9 @@ TEST_P(Payout, OneKillTimesTheBlocksMultiplier) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Payout,
                          ::testing::Values(PayRow{"x2", 2, false}, PayRow{"x3", 3, false}, PayRow{"x5", 5, false},
-                                           PayRow{"x10", 10, false}, PayRow{"x20", 20, false},
-                                           PayRow{"x50", 50, false}, PayRow{"x100", 100, false},
-                                           PayRow{"x1000", 1000, false}, PayRow{"x3", 3, true},
-                                           PayRow{"x50", 50, true}, PayRow{"x1000", 1000, true},
+                                           PayRow{"x10", 10, false}, PayRow{"x20", 20, false}, PayRow{"x50", 50, false},
+                                           PayRow{"x100", 100, false}, PayRow{"x1000", 1000, false},
+                                           PayRow{"x3", 3, true}, PayRow{"x50", 50, true}, PayRow{"x1000", 1000, true},
                                            PayRow{"X5", 0, false}, PayRow{"x5 ", 0, false}, PayRow{"X5", 0, true},
                                            PayRow{"x5 ", 0, true}),
                          [](const auto& info) {
@@ -185,7 +184,8 @@ TEST(BlockHit, ThePiecesOfABrokenBlockFlyApart) {
   for (auto& p : pieces) start.push_back(p->transform().position());
   s.harness.Seconds(0.3);
   float moved = 0;
-  for (size_t i = 0; i < pieces.size(); ++i) moved = std::max(moved, glm::distance(pieces[i]->transform().position(), start[i]));
+  for (size_t i = 0; i < pieces.size(); ++i)
+    moved = std::max(moved, glm::distance(pieces[i]->transform().position(), start[i]));
   EXPECT_GT(moved, 0.3f);
 }
 
@@ -364,12 +364,8 @@ TEST_P(BlastReach, ByDistance) {
       ASSERT_TRUE(alive);
       EXPECT_FALSE(doomed);
       EXPECT_EQ(s.Count("ShatteredPane"), 0);
-      if (row.target == Target::Rival) {
-        EXPECT_FALSE(s.Controller(*target).killed);
-      }
-      if (row.target == Target::Piece || row.target == Target::Prop) {
-        EXPECT_TRUE(kinematicAfter);
-      }
+      if (row.target == Target::Rival) { EXPECT_FALSE(s.Controller(*target).killed); }
+      if (row.target == Target::Piece || row.target == Target::Prop) { EXPECT_TRUE(kinematicAfter); }
       EXPECT_LT(glm::length(v), 1e-6f);
       break;
   }

@@ -11,8 +11,23 @@ namespace trubelix::testing {
 namespace {
 
 enum class Struck {
-  Wall, WallTwice, LvlStuff, RivalTag, Shield, X7, Fence, FenceTwice, LiveRival, DeadRival, BlockCanX, BlockNoCanX,
-  Barrel, BarrelAfterBurst, FragmentedBox, Untagged, Ground
+  Wall,
+  WallTwice,
+  LvlStuff,
+  RivalTag,
+  Shield,
+  X7,
+  Fence,
+  FenceTwice,
+  LiveRival,
+  DeadRival,
+  BlockCanX,
+  BlockNoCanX,
+  Barrel,
+  BarrelAfterBurst,
+  FragmentedBox,
+  Untagged,
+  Ground
 };
 enum class Sound { None, Ordinary, Grenade, Fence, Barrel };
 enum class Fate { Unchanged, HiddenNextFrame, HiddenAtOnce, DestroyedAtOnce };
@@ -22,9 +37,9 @@ struct Row {
   int gun;
   Struck struck;
   Sound sound;
-  int impacts;   // impact effects spawned
+  int impacts;  // impact effects spawned
   int blood;
-  int coins;     // added to the level's coin count
+  int coins;  // added to the level's coin count
   Fate fate;
 };
 
@@ -178,9 +193,7 @@ TEST_P(BulletOutcome, FollowsTheTable) {
     EXPECT_TRUE(GameManager::IsBarrelExploid);
     EXPECT_EQ(s.Count("FracturedBarrel"), 1);
   }
-  if (row.struck == Struck::BarrelAfterBurst) {
-    EXPECT_EQ(s.Count("FracturedBarrel"), 0);
-  }
+  if (row.struck == Struck::BarrelAfterBurst) { EXPECT_EQ(s.Count("FracturedBarrel"), 0); }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByStruckObject, BulletOutcome, ::testing::ValuesIn(kRows),
@@ -278,8 +291,8 @@ TEST(BulletHit, KillRayQualifiesOnABlockOrARivalTagWithinEight) {
 }
 
 TEST(BulletMuzzle, EachGunShowsItsOwnFlashAlongTheBullet) {
-  const char* kFlashes[] = {"MuzzlePistol", "MuzzleShotgun", "MuzzleSMG", "MuzzleM4", "MuzzleGrenadeLauncher",
-                            "MuzzleMP50"};
+  const char* kFlashes[] = {"MuzzlePistol", "MuzzleShotgun",         "MuzzleSMG",
+                            "MuzzleM4",     "MuzzleGrenadeLauncher", "MuzzleMP50"};
   for (int gun = 0; gun <= 6; ++gun) {
     ProjectileScene s;
     const Vec3 dir = glm::normalize(Vec3(1, 0.5f, 2));

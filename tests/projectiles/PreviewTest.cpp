@@ -19,7 +19,8 @@ void Dress(ProjectileScene& s, Vec3 eye, Vec3 target) {
   platform::World& w = s.world();
   GameObject& ground = s.Floor();
   auto mat = platform::Material::Make("ground", platform::Rgb(0xe4e0d8));
-  ground.AddComponent<platform::MeshRenderer>(std::make_shared<platform::Mesh>(platform::primitives::Box({60, 1, 60})), mat);
+  ground.AddComponent<platform::MeshRenderer>(std::make_shared<platform::Mesh>(platform::primitives::Box({60, 1, 60})),
+                                              mat);
   GameObject& sun = w.CreateObject("Sun");
   sun.transform().SetRotation(platform::Euler(50, -30, 0));
   sun.AddComponent<platform::Light>();

@@ -50,9 +50,8 @@ class ProjectileScene {
     manager = &gm.AddComponent<GameManager>();
     manager->SetEnabled(false);
     // Built as a template so that the registry wakes with its cues filled in.
-    w.Instantiate(platform::Prefab{"AudioManager", [](GameObject& o) {
-      o.AddComponent<AudioManager>().sounds = content::MakeSoundCues();
-    }});
+    w.Instantiate(platform::Prefab{
+        "AudioManager", [](GameObject& o) { o.AddComponent<AudioManager>().sounds = content::MakeSoundCues(); }});
     // Play has started on a fresh store: KillReward 100, the level running.
     GameManager::GameIsStart = true;
   }
@@ -80,7 +79,9 @@ class ProjectileScene {
     return o;
   }
   /// A floor tagged "ground" with its top at y = 0.
-  GameObject& Floor(float halfSize = 30) { return Solid("ground", Vec3(0, -0.5f, 0), Vec3(2 * halfSize, 1, 2 * halfSize)); }
+  GameObject& Floor(float halfSize = 30) {
+    return Solid("ground", Vec3(0, -0.5f, 0), Vec3(2 * halfSize, 1, 2 * halfSize));
+  }
 
   GameObject& Rival(int kind, Vec3 at) {
     const platform::Prefab& p = *content::RivalPrefabs()[size_t(kind)];
@@ -133,7 +134,9 @@ class ProjectileScene {
     c.contacts.push_back(p);
     return c;
   }
-  static platform::Collision ContactWith(GameObject& struck) { return ContactWith(struck, struck.transform().position()); }
+  static platform::Collision ContactWith(GameObject& struck) {
+    return ContactWith(struck, struck.transform().position());
+  }
 
   // ---- observing --------------------------------------------------------------------------
   /// Live objects (not being destroyed) with that name.

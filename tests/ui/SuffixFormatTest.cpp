@@ -25,14 +25,12 @@ TEST_P(SuffixTable, FormatsValue) {
 
 INSTANTIATE_TEST_SUITE_P(Values, SuffixTable,
                          ::testing::Values(SuffixCase{0, "0"}, SuffixCase{999, "999"}, SuffixCase{1000, "1k"},
-                                           SuffixCase{1099, "1k"}, SuffixCase{1100, "1.1k"},
-                                           SuffixCase{1999, "1.9k"}, SuffixCase{3000, "3k"},
-                                           SuffixCase{25000, "25k"}, SuffixCase{100000, "100k"},
+                                           SuffixCase{1099, "1k"}, SuffixCase{1100, "1.1k"}, SuffixCase{1999, "1.9k"},
+                                           SuffixCase{3000, "3k"}, SuffixCase{25000, "25k"}, SuffixCase{100000, "100k"},
                                            SuffixCase{999999, "999.9k"}, SuffixCase{1000000, "1M"},
                                            SuffixCase{1500000, "1.5M"}, SuffixCase{2400000, "2.4M"},
                                            SuffixCase{1000000000, "1B"}, SuffixCase{2147483647, "2.1B"},
-                                           SuffixCase{1000000000000, "1Q"},
-                                           SuffixCase{1000000000000000, "1a"},
+                                           SuffixCase{1000000000000, "1Q"}, SuffixCase{1000000000000000, "1a"},
                                            SuffixCase{INT64_MAX, "9.2b"}),
                          [](const auto& info) { return "V" + std::to_string(info.param.value); });
 

@@ -20,10 +20,10 @@ using testing::UiScene;
 using TextField = platform::Handle<platform::Text> UIManager::*;
 using ImageField = platform::Handle<platform::Image> UIManager::*;
 
-const ImageField kOverlays[10] = {&UIManager::PistolOverIMG, &UIManager::ShotgunOverIMG, &UIManager::SMGOverIMG,
-                                  &UIManager::M4OverIMG,     &UIManager::GrenadeLuncherOverIMG, &UIManager::MP50OverIMG,
-                                  &UIManager::Cross1OverIMG, &UIManager::Cross2OverIMG,  &UIManager::Cross3OverIMG,
-                                  &UIManager::Cross4OverIMG};
+const ImageField kOverlays[10] = {
+    &UIManager::PistolOverIMG,         &UIManager::ShotgunOverIMG, &UIManager::SMGOverIMG,    &UIManager::M4OverIMG,
+    &UIManager::GrenadeLuncherOverIMG, &UIManager::MP50OverIMG,    &UIManager::Cross1OverIMG, &UIManager::Cross2OverIMG,
+    &UIManager::Cross3OverIMG,         &UIManager::Cross4OverIMG};
 const TextField kPrices[10] = {nullptr,
                                &UIManager::ShotgunText,
                                &UIManager::SMGText,
@@ -296,9 +296,7 @@ TEST_F(Interface, StartingPlayWithTheShopClosedDoesNotSlideItIn) {
     harness->Frames(1);
     EXPECT_EQ(AnimState(*ui().ShopMenu), "Closed");
     auto rect = uiSystem.ScreenRectOf(*ui().ShopMenu);
-    if (rect) {
-      EXPECT_GE(rect->min.y, world().pointer().screenSize.y) << "frame " << frame;
-    }
+    if (rect) { EXPECT_GE(rect->min.y, world().pointer().screenSize.y) << "frame " << frame; }
   }
 }
 

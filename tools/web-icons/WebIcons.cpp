@@ -32,10 +32,10 @@ void Pistol(IconPainter& p, Vec2 o, float s) {
   const Vec4 metal = Hex(0x3a3f47), dark = Hex(0x24272d), polymer = Hex(0x1b1d21), accent = Hex(0xf08a24);
   p.Polygon({at(0.18f, 0.50f), at(0.36f, 0.50f), at(0.32f, 0.86f), at(0.12f, 0.86f)}, polymer);  // grip
   p.Polygon({at(0.20f, 0.56f), at(0.30f, 0.56f), at(0.28f, 0.80f), at(0.17f, 0.80f)}, accent);   // grip panel
-  p.Ring((at(0.40f, 0.55f) + at(0.44f, 0.55f)) * 0.5f, s * 0.07f, s * 0.025f, dark);              // trigger guard
+  p.Ring((at(0.40f, 0.55f) + at(0.44f, 0.55f)) * 0.5f, s * 0.07f, s * 0.025f, dark);             // trigger guard
   p.Polygon({at(0.10f, 0.34f), at(0.90f, 0.34f), at(0.90f, 0.52f), at(0.10f, 0.52f)}, metal);    // slide
   p.Polygon({at(0.10f, 0.48f), at(0.90f, 0.48f), at(0.90f, 0.52f), at(0.10f, 0.52f)}, dark);     // frame line
-  p.Line(at(0.88f, 0.43f), at(0.94f, 0.43f), s * 0.05f, dark);                                    // muzzle
+  p.Line(at(0.88f, 0.43f), at(0.94f, 0.43f), s * 0.05f, dark);                                   // muzzle
   p.Polygon({at(0.80f, 0.30f), at(0.86f, 0.30f), at(0.86f, 0.34f), at(0.80f, 0.34f)}, accent);   // front sight
 }
 
@@ -51,7 +51,9 @@ void Stamp(std::vector<uint8_t>& rgba, int w, const platform::SpriteTexture& t, 
       const float fu = u - float(u0), fv = v - float(v0);
       float c[4];
       for (int k = 0; k < 4; ++k) {
-        auto px = [&](int xx, int yy) { return float(t.rgba[(size_t(yy) * size_t(t.width) + size_t(xx)) * 4 + size_t(k)]); };
+        auto px = [&](int xx, int yy) {
+          return float(t.rgba[(size_t(yy) * size_t(t.width) + size_t(xx)) * 4 + size_t(k)]);
+        };
         c[k] = (px(u0, v0) * (1 - fu) + px(u1, v0) * fu) * (1 - fv) + (px(u0, v1) * (1 - fu) + px(u1, v1) * fu) * fv;
       }
       const float a = c[3] / 255.f;
@@ -69,10 +71,10 @@ std::vector<uint8_t> Icon(int size, bool maskable) {
   const Vec2 mid(s / 2);
   // Maskable icons fill the square; the others are rounded like a phone's home-screen tile.
   const float radius = maskable ? 0 : s * 0.22f;
-  p.RoundedRect(mid, mid, radius, Hex(0x7fb0e8));                                     // sky
-  p.RoundedRect({s / 2, s * 0.78f}, {s / 2, s * 0.22f}, radius, Hex(0xeef2f6));      // course
-  p.RoundedRect({s / 2, s * 0.66f}, {s / 2, s * 0.10f}, 0, Hex(0xeef2f6));           // its square top
-  p.RoundedRect({s / 2, s * 0.585f}, {s / 2, s * 0.03f}, 0, Hex(0xc8d0da));          // course edge
+  p.RoundedRect(mid, mid, radius, Hex(0x7fb0e8));                                // sky
+  p.RoundedRect({s / 2, s * 0.78f}, {s / 2, s * 0.22f}, radius, Hex(0xeef2f6));  // course
+  p.RoundedRect({s / 2, s * 0.66f}, {s / 2, s * 0.10f}, 0, Hex(0xeef2f6));       // its square top
+  p.RoundedRect({s / 2, s * 0.585f}, {s / 2, s * 0.03f}, 0, Hex(0xc8d0da));      // course edge
   // Inside the maskable safe zone (the central circle of 80% diameter) either way.
   const float art = maskable ? s * 0.62f : s * 0.74f;
   const Vec2 o = mid - Vec2(art / 2) + Vec2(-art * 0.04f, -art * 0.02f);
@@ -93,9 +95,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  struct Want { const char* name; int size; bool maskable; };
-  for (const Want& w : {Want{"icon-192.png", 192, false}, Want{"icon-512.png", 512, false},
-                        Want{"icon-maskable-512.png", 512, true}}) {
+  struct Want {
+    const char* name;
+    int size;
+    bool maskable;
+  };
+  for (const Want& w :
+       {Want{"icon-192.png", 192, false}, Want{"icon-512.png", 512, false}, Want{"icon-maskable-512.png", 512, true}}) {
     std::string error;
     if (!platform::WritePng((out / w.name).string(), w.size, w.size, Icon(w.size, w.maskable), &error)) {
       std::fprintf(stderr, "trubelix_web_icons: cannot write %s: %s\n", (out / w.name).c_str(), error.c_str());

@@ -13,24 +13,15 @@ float EaseValue(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   constexpr float kBack = 1.70158f;
   switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::Step:
-      return t < 1 ? 0.0f : 1.0f;
-    case Ease::InQuad:
-      return t * t;
-    case Ease::OutQuad:
-      return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad:
-      return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::InCubic:
-      return t * t * t;
-    case Ease::OutCubic:
-      return 1 - (1 - t) * (1 - t) * (1 - t);
-    case Ease::InOutCubic:
-      return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
-    case Ease::InBack:
-      return t * t * ((kBack + 1) * t - kBack);
+    case Ease::Linear: return t;
+    case Ease::Step: return t < 1 ? 0.0f : 1.0f;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::InCubic: return t * t * t;
+    case Ease::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
+    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
+    case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
     case Ease::OutBack: {
       const float u = t - 1;
       return 1 + u * u * ((kBack + 1) * u + kBack);

@@ -18,15 +18,9 @@ constexpr int kMaxExitTransitionsPerAdvance = 8;  // stops loops of clip-less st
 void ApplyTrack(const AnimTrack& track, Vec4 v, GameObject& target) {
   Transform& t = target.transform();
   switch (track.property) {
-    case AnimProperty::LocalPosition:
-      t.SetLocalPosition(Vec3(v));
-      break;
-    case AnimProperty::LocalScale:
-      t.SetLocalScale(Vec3(v));
-      break;
-    case AnimProperty::LocalRotation:
-      t.SetLocalRotation(Euler(Vec3(v)));
-      break;
+    case AnimProperty::LocalPosition: t.SetLocalPosition(Vec3(v)); break;
+    case AnimProperty::LocalScale: t.SetLocalScale(Vec3(v)); break;
+    case AnimProperty::LocalRotation: t.SetLocalRotation(Euler(Vec3(v))); break;
     case AnimProperty::Active:
       if (target.activeSelf() != (v.x > 0.5f)) target.SetActive(v.x > 0.5f);
       break;
@@ -141,8 +135,7 @@ void Animator::Advance(float dt) {
   if (current_ < 0 || size_t(current_) >= controller_->states.size()) Enter(controller_->DefaultStateIndex(), 0);
   TakeTriggerTransition();
   time_ += dt * speed * controller_->states[size_t(current_)].speed;
-  for (int i = 0; i < kMaxExitTransitionsPerAdvance && TakeExitTransition(); ++i) {
-  }
+  for (int i = 0; i < kMaxExitTransitionsPerAdvance && TakeExitTransition(); ++i) {}
   ApplyPose();
 }
 

@@ -63,7 +63,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     return fail(std::to_string(int(spec.channels)) + " channels (mono or stereo only)");
   }
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+  const int built =
+      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
   if (built < 0) {
     SDL_FreeWAV(raw);
     return fail(SDL_GetError());

@@ -34,12 +34,8 @@ void AudioSystem::SetBackend(AudioBackendKind kind) {
   if (backend_->kind() == kind) return;
   std::unique_ptr<AudioBackend> next;
   switch (kind) {
-    case AudioBackendKind::Silent:
-      next = std::make_unique<SilentAudioBackend>();
-      break;
-    case AudioBackendKind::Recording:
-      next = std::make_unique<RecordingAudioBackend>();
-      break;
+    case AudioBackendKind::Silent: next = std::make_unique<SilentAudioBackend>(); break;
+    case AudioBackendKind::Recording: next = std::make_unique<RecordingAudioBackend>(); break;
     case AudioBackendKind::OpenAL:
       next = OpenOpenALBackend();
       if (!next) {

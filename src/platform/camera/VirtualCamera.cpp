@@ -16,12 +16,16 @@ float DampFraction(float seconds, float dt) {
   return 1.0f - std::exp(-kLn100 * dt / seconds);
 }
 
-void VirtualCamera::SetFollow(Transform* t) { follow_ = t ? Handle<GameObject>(&t->gameObject()) : Handle<GameObject>(); }
+void VirtualCamera::SetFollow(Transform* t) {
+  follow_ = t ? Handle<GameObject>(&t->gameObject()) : Handle<GameObject>();
+}
 Transform* VirtualCamera::follow() const {
   GameObject* o = follow_.get();
   return o ? &o->transform() : nullptr;
 }
-void VirtualCamera::SetLookAt(Transform* t) { lookAt_ = t ? Handle<GameObject>(&t->gameObject()) : Handle<GameObject>(); }
+void VirtualCamera::SetLookAt(Transform* t) {
+  lookAt_ = t ? Handle<GameObject>(&t->gameObject()) : Handle<GameObject>();
+}
 Transform* VirtualCamera::lookAt() const {
   GameObject* o = lookAt_.get();
   return o ? &o->transform() : nullptr;

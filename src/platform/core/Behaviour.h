@@ -50,7 +50,8 @@ class Behaviour : public Component {
   template <class T>
   void Invoke(void (T::*method)(), float seconds) {
     T* self = static_cast<T*>(this);
-    ScheduleInvoke(MethodKey(method), [self, method] { (self->*method)(); }, seconds);
+    ScheduleInvoke(
+        MethodKey(method), [self, method] { (self->*method)(); }, seconds);
   }
   /// Drops every pending call of `method` on this behaviour.
   template <class T>

@@ -49,8 +49,8 @@ class Component : public Object {
   friend class World;
   GameObject* object_ = nullptr;
   bool enabled_ = true;
-  bool listed_ = false;      // in the world's per-type lists (active in the hierarchy, not destroyed)
-  uint64_t attachSeq_ = 0;   // attach order in the world: the order of the per-type lists
+  bool listed_ = false;     // in the world's per-type lists (active in the hierarchy, not destroyed)
+  uint64_t attachSeq_ = 0;  // attach order in the world: the order of the per-type lists
 };
 
 }  // namespace platform

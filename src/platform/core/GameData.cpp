@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex gMutex;
-fs::path gFixed;                    // SetGameDataDir
-std::optional<fs::path> gFound;     // cached lookup result
+fs::path gFixed;                 // SetGameDataDir
+std::optional<fs::path> gFound;  // cached lookup result
 
 fs::path ExecutableDir() {
   std::error_code ec;

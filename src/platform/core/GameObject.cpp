@@ -39,8 +39,7 @@ TagId InternTag(std::string_view tag) {
 
 // ---- GameObject ---------------------------------------------------------------------------
 
-GameObject::GameObject(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -135,8 +134,8 @@ Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_
 Mat4 Transform::localToWorld() const {
   const uint64_t s = WorldStamp();
   if (s != 0 && s == worldCacheStamp_) return worldCache_;
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
+  Mat4 local =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   if (const Transform* p = parent()) local = p->localToWorld() * local;
   worldCache_ = local;
   worldCacheStamp_ = s;

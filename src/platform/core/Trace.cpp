@@ -41,10 +41,14 @@ bool Trace::Close() {
 }
 
 static void AppendValue(std::ostringstream& os, const Trace::Value& v) {
-  if (auto* i = std::get_if<int64_t>(&v)) os << *i;
-  else if (auto* d = std::get_if<double>(&v)) os << json::Number(*d);
-  else if (auto* b = std::get_if<bool>(&v)) os << (*b ? "true" : "false");
-  else os << json::Quote(std::get<std::string>(v));
+  if (auto* i = std::get_if<int64_t>(&v))
+    os << *i;
+  else if (auto* d = std::get_if<double>(&v))
+    os << json::Number(*d);
+  else if (auto* b = std::get_if<bool>(&v))
+    os << (*b ? "true" : "false");
+  else
+    os << json::Quote(std::get<std::string>(v));
 }
 
 static std::string Head(double time, uint64_t frame, std::string_view type) {

@@ -215,8 +215,8 @@ void World::Destroy(GameObject& object, float delay) {
     timers_.push_back(std::move(t));
     return;
   }
-  if (object.destroyRequested_ && std::any_of(destroyQueue_.begin(), destroyQueue_.end(),
-                                               [&](auto& h) { return h.get() == &object; }))
+  if (object.destroyRequested_ &&
+      std::any_of(destroyQueue_.begin(), destroyQueue_.end(), [&](auto& h) { return h.get() == &object; }))
     return;
   MarkDestroyed(object);
   destroyQueue_.emplace_back(&object);
@@ -325,9 +325,8 @@ void World::RunDueTimers() {
   timers_.erase(timers_.begin() + ptrdiff_t(kept), timers_.end());
   iterating_ = true;
   // (due, seq) is a total order (seq is unique), so a plain sort gives the stable order.
-  std::sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (size_t i = 0; i < due.size(); ++i) {
     Timed& t = due[i];
     // A call cancelled by an earlier call of this same batch.
@@ -335,8 +334,7 @@ void World::RunDueTimers() {
     if (t.owner && !t.routine)
       for (auto& k : cancelledInBatch_)
         if (k.first == t.owner && (k.second.empty() || k.second == t.key)) cancelledNow = true;
-    const bool ownerGone = t.ownerLife.expired() ||
-                           (t.owner && t.owner->gameObject().IsDestroyRequested());
+    const bool ownerGone = t.ownerLife.expired() || (t.owner && t.owner->gameObject().IsDestroyRequested());
     if (t.routine) {
       if (ownerGone || !t.owner->gameObject().activeInHierarchy()) {
         t.routine.destroy();
@@ -379,9 +377,8 @@ void World::RunPendingStarts() {
     }
     // Disabled or inactive ones wait for a later point; new ones were appended meanwhile.
     pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
-    if (std::all_of(pendingStart_.begin(), pendingStart_.end(), [&](Behaviour* b) {
-          return std::find(waiting.begin(), waiting.end(), b) != waiting.end();
-        }))
+    if (std::all_of(pendingStart_.begin(), pendingStart_.end(),
+                    [&](Behaviour* b) { return std::find(waiting.begin(), waiting.end(), b) != waiting.end(); }))
       break;
   }
 }
@@ -410,8 +407,7 @@ void World::DeliverApplicationEvents() {
     quitDelivered_ = true;
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->awoken_ && b->gameObject().activeInHierarchy())
-        b->OnApplicationQuit();
+      if (Behaviour* b = behaviours_[i]; b && b->awoken_ && b->gameObject().activeInHierarchy()) b->OnApplicationQuit();
   }
 }
 

@@ -27,15 +27,15 @@ struct Services;
 
 /// Game time. All values are in game seconds (scaled by timeScale) unless named "real".
 struct TimeState {
-  double time = 0;            // scaled game time at the start of the frame (fixedTime inside the fixed loop)
-  double fixedTime = 0;       // game time simulated by fixed steps
-  float deltaTime = 0;        // dt of this frame (fixedDeltaTime inside the fixed loop)
-  float timeScale = 1;        // 0 freezes fixed steps, waits and delayed calls
+  double time = 0;       // scaled game time at the start of the frame (fixedTime inside the fixed loop)
+  double fixedTime = 0;  // game time simulated by fixed steps
+  float deltaTime = 0;   // dt of this frame (fixedDeltaTime inside the fixed loop)
+  float timeScale = 1;   // 0 freezes fixed steps, waits and delayed calls
   float fixedDeltaTime = 0.02f;
   double maxDeltaTime = 1.0 / 3.0;
-  double realTime = 0;        // unscaled seconds since the world started
+  double realTime = 0;  // unscaled seconds since the world started
   float unscaledDeltaTime = 0;
-  double realDeltaTime = 0;   // the real seconds this frame was given, exactly (a replay records them)
+  double realDeltaTime = 0;  // the real seconds this frame was given, exactly (a replay records them)
   uint64_t frameCount = 0;
   bool inFixedStep = false;
 };
@@ -242,9 +242,9 @@ class World {
     uint64_t frame;  // frame in which it was requested: never runs in that frame
     Behaviour* owner;
     std::weak_ptr<const void> ownerLife;
-    std::string key;                  // invoke key; empty for routines and timed destroys
-    std::function<void()> fn;         // delayed call or timed destroy
-    Routine::Handle routine;          // waiting routine
+    std::string key;           // invoke key; empty for routines and timed destroys
+    std::function<void()> fn;  // delayed call or timed destroy
+    Routine::Handle routine;   // waiting routine
     bool cancelled = false;
   };
 

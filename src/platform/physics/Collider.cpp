@@ -136,8 +136,7 @@ Vec3 Collider::ClosestPoint(Vec3 p) const {
       const float l = glm::length(d);
       return l <= seg.r ? p : q + d * (seg.r / l);
     }
-    case Shape::Mesh:
-      return HullClosestPoint(WorldPoints(static_cast<const MeshCollider&>(*this), f), p);
+    case Shape::Mesh: return HullClosestPoint(WorldPoints(static_cast<const MeshCollider&>(*this), f), p);
   }
   return p;
 }

@@ -14,8 +14,7 @@ namespace {
 struct WakeCallback : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (auto* a = static_cast<Actor*>(o->getUserPointer()); a && a->kind == ActorKind::Dynamic)
-      o->activate(true);
+    if (auto* a = static_cast<Actor*>(o->getUserPointer()); a && a->kind == ActorKind::Dynamic) o->activate(true);
     return true;
   }
 };

@@ -65,7 +65,7 @@ Vec3 PointVelocity(const BodyRec* b, Vec3 p) {
 
 void DeliverTo(GameObject* receiver, const std::function<void(Behaviour&)>& fn) {
   if (!receiver->activeInHierarchy()) return;  // inactive objects get no callbacks at all
-  std::vector<Behaviour*> targets;  // a snapshot: handlers may add components
+  std::vector<Behaviour*> targets;             // a snapshot: handlers may add components
   for (auto& c : receiver->components())
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.push_back(b);
   for (Behaviour* b : targets) {

@@ -69,39 +69,39 @@ enum class ActorKind : uint8_t { Static, Kinematic, Dynamic };
 struct ColliderRec {
   Collider* collider = nullptr;
   uint64_t serial = 0;
-  Actor* actor = nullptr;    // the Bullet object it is part of (nullptr: not in physics)
-  BodyRec* body = nullptr;   // the body it belongs to (nullptr: static or not in physics)
+  Actor* actor = nullptr;                   // the Bullet object it is part of (nullptr: not in physics)
+  BodyRec* body = nullptr;                  // the body it belongs to (nullptr: static or not in physics)
   std::unique_ptr<btCollisionShape> shape;  // unshared; user pointer = this record
-  Pose frameInBody;          // shape frame relative to the body's (or own static) object
-  Pose frameInActor;         // shape frame relative to the actor (centre-of-mass frame)
-  Vec3 bakedScale{1, 1, 1};  // scale baked into the shape's dimensions
+  Pose frameInBody;                         // shape frame relative to the body's (or own static) object
+  Pose frameInActor;                        // shape frame relative to the actor (centre-of-mass frame)
+  Vec3 bakedScale{1, 1, 1};                 // scale baked into the shape's dimensions
   float volume = 0;
-  float radiusMin = 0;       // smallest half extent: CCD radius
-  uint64_t stamp = 0;        // WorldStamp of its object when last seen
-  Vec3 objScaleSeen{1, 1, 1};  // static: the object's lossy scale when built
+  float radiusMin = 0;                       // smallest half extent: CCD radius
+  uint64_t stamp = 0;                        // WorldStamp of its object when last seen
+  Vec3 objScaleSeen{1, 1, 1};                // static: the object's lossy scale when built
   std::vector<ColliderRec*> ignorePartners;  // IgnoreCollision partners
-  bool dirty = false;        // membership must be re-evaluated
-  bool geometryDirty = true; // the shape must be rebuilt
-  bool wasInPhysics = false; // for pair purging after a flush
+  bool dirty = false;                        // membership must be re-evaluated
+  bool geometryDirty = true;                 // the shape must be rebuilt
+  bool wasInPhysics = false;                 // for pair purging after a flush
 };
 
 /// A Bullet rigid body the engine created: a body's main object, a trigger satellite that follows a
 /// body, or a static collider.
 struct Actor {
   // The compound is declared first so that it outlives the body that uses it.
-  std::unique_ptr<btCompoundShape> compound;   // when the actor has several shapes
+  std::unique_ptr<btCompoundShape> compound;  // when the actor has several shapes
   std::unique_ptr<btRigidBody> body;
   ActorKind kind = ActorKind::Static;
   bool trigger = false;
   bool satellite = false;
   bool inWorld = false;
-  BodyRec* owner = nullptr;                    // body of main and satellite actors
-  std::vector<ColliderRec*> colliders;          // main: its shapes in child order; others: one
+  BodyRec* owner = nullptr;             // body of main and satellite actors
+  std::vector<ColliderRec*> colliders;  // main: its shapes in child order; others: one
   int layer = 0;
-  GameObject* poseObject = nullptr;            // static: the collider's object; main: body object
-  Pose offset;                                 // actor pose = poseObject pose * offset (satellite: main * offset)
+  GameObject* poseObject = nullptr;  // static: the collider's object; main: body object
+  Pose offset;                       // actor pose = poseObject pose * offset (satellite: main * offset)
   uint64_t stamp = 0;
-  size_t index = 0;                            // in Impl::actors
+  size_t index = 0;  // in Impl::actors
 };
 
 /// A Rigidbody as physics holds it.
@@ -118,11 +118,11 @@ struct BodyRec {
   Pose prePose;                          // centre-of-mass pose before the step (sweeps)
   Vec3 preV{0}, preW{0}, preCom{0};      // velocities and centre of mass before the step (events)
   int depth = 0;
-  BodyRec* dynamicParent = nullptr;      // nearest ancestor dynamic body (write-back order)
-  bool dirty = false;                    // membership must be re-evaluated
-  bool rebuild = false;                  // shapes / mass properties must be rebuilt
-  bool hasChildColliders = false;        // colliders on other objects than its own
-  bool written = false;                  // pose written back in this step
+  BodyRec* dynamicParent = nullptr;  // nearest ancestor dynamic body (write-back order)
+  bool dirty = false;                // membership must be re-evaluated
+  bool rebuild = false;              // shapes / mass properties must be rebuilt
+  bool hasChildColliders = false;    // colliders on other objects than its own
+  bool written = false;              // pose written back in this step
   bool ccd = false;
   float ccdRadius = 0;
 };
@@ -254,13 +254,13 @@ struct PhysicsWorld::Impl {
 
   std::vector<ColliderRec*> dirtyColliders;
   std::vector<BodyRec*> dirtyBodies;
-  std::vector<BodyRec*> rebuildList;    // bodies whose shapes must be rebuilt
-  std::vector<ColliderRec*> touched;    // colliders evaluated in the current flush
-  std::vector<BodyRec*> forceQueue;     // bodies with pending forces
-  std::vector<BodyRec*> forceScratch;   // the queue being applied (reused)
-  std::vector<BodyRec*> writtenScratch; // bodies written back this step (reused)
+  std::vector<BodyRec*> rebuildList;                // bodies whose shapes must be rebuilt
+  std::vector<ColliderRec*> touched;                // colliders evaluated in the current flush
+  std::vector<BodyRec*> forceQueue;                 // bodies with pending forces
+  std::vector<BodyRec*> forceScratch;               // the queue being applied (reused)
+  std::vector<BodyRec*> writtenScratch;             // bodies written back this step (reused)
   std::vector<btCollisionObject*> sweepCandidates;  // a trigger sweep's broadphase candidates (reused)
-  std::vector<BodyRec*> dynamicOrder;   // dynamic bodies, parents before children
+  std::vector<BodyRec*> dynamicOrder;               // dynamic bodies, parents before children
   bool orderDirty = true;
   bool jointsDirty = false;
   uint64_t nextSerial = 0;

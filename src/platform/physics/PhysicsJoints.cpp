@@ -47,8 +47,7 @@ Pose PhysicsWorld::Impl::JointLocalFrame(const Joint& jt) {
       basis = Mat3(x, y, z);
       break;
     }
-    case Joint::Kind::Fixed:
-      break;
+    case Joint::Kind::Fixed: break;
   }
   return {p, glm::normalize(glm::quat_cast(basis))};
 }
@@ -140,9 +139,7 @@ void PhysicsWorld::Impl::CreateConstraint(JointRec& j) {
       c = std::move(ct);
       break;
     }
-    case Joint::Kind::Fixed:
-      c = std::make_unique<btFixedConstraint>(ra, rbB, ToBt(frameA), ToBt(frameB));
-      break;
+    case Joint::Kind::Fixed: c = std::make_unique<btFixedConstraint>(ra, rbB, ToBt(frameA), ToBt(frameB)); break;
   }
   c->setOverrideNumSolverIterations(kJointIterations);
   dyn->addConstraint(c.get(), b != nullptr && !jt.enableCollision_);

@@ -20,9 +20,7 @@ namespace {
 
 Actor* ActorOf(const btCollisionObject* o) { return static_cast<Actor*>(o->getUserPointer()); }
 
-bool LayerIn(const ColliderRec* c, LayerMask mask) {
-  return (mask >> (c->collider->gameObject().layer() & 31)) & 1u;
-}
+bool LayerIn(const ColliderRec* c, LayerMask mask) { return (mask >> (c->collider->gameObject().layer() & 31)) & 1u; }
 
 bool AnyLayerIn(const btBroadphaseProxy* proxy, LayerMask mask) {
   const Actor* a = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -343,7 +341,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
     const btCollisionShape* shape = o->getCollisionShape();
     if (a->compound && shape == a->compound.get()) {
       for (int i = 0; i < a->compound->getNumChildShapes() && !unsure; ++i) {
-        const Touch t = SphereTouches(a->compound->getChildShape(i), o->getWorldTransform() * a->compound->getChildTransform(i), c, r);
+        const Touch t = SphereTouches(a->compound->getChildShape(i),
+                                      o->getWorldTransform() * a->compound->getChildTransform(i), c, r);
         if (t == Touch::Unsure) unsure = true;
         if (t == Touch::Yes)
           if (ColliderRec* rec = m.ColliderAt(*a, i); rec && LayerIn(rec, mask)) mine.push_back(rec);

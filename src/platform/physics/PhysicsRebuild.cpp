@@ -308,8 +308,8 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
   btRigidBody* body = m.body.get();
   const ActorKind kind = rb.isKinematic() ? ActorKind::Kinematic : ActorKind::Dynamic;
   m.kind = kind;
-  int flags = body->getCollisionFlags() &
-              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags =
+      body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (kind == ActorKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (m.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   body->setCollisionFlags(flags);
@@ -323,9 +323,11 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
     body->setMassProps(mass, ToBt(b.inertia * mass));
     const uint32_t c = uint32_t(rb.constraints());
     auto on = [c](RigidbodyConstraints f) { return (c & uint32_t(f)) ? 0.0f : 1.0f; };
-    body->setLinearFactor(btVector3(on(RigidbodyConstraints::FreezePositionX), on(RigidbodyConstraints::FreezePositionY),
+    body->setLinearFactor(btVector3(on(RigidbodyConstraints::FreezePositionX),
+                                    on(RigidbodyConstraints::FreezePositionY),
                                     on(RigidbodyConstraints::FreezePositionZ)));
-    body->setAngularFactor(btVector3(on(RigidbodyConstraints::FreezeRotationX), on(RigidbodyConstraints::FreezeRotationY),
+    body->setAngularFactor(btVector3(on(RigidbodyConstraints::FreezeRotationX),
+                                     on(RigidbodyConstraints::FreezeRotationY),
                                      on(RigidbodyConstraints::FreezeRotationZ)));
     if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
     body->setDeactivationTime(0);

@@ -54,9 +54,9 @@ MassProperties CompoundMassProperties(const std::vector<ColliderRec*>& set, floa
       j[k] += btVector3(k == 0, k == 1, k == 2) * (mi * d.length2());
       j[k] -= d * (mi * d[k]);
     }
-    tensor = btMatrix3x3(tensor[0][0] + j[0][0], tensor[0][1] + j[0][1], tensor[0][2] + j[0][2],
-                         tensor[1][0] + j[1][0], tensor[1][1] + j[1][1], tensor[1][2] + j[1][2],
-                         tensor[2][0] + j[2][0], tensor[2][1] + j[2][1], tensor[2][2] + j[2][2]);
+    tensor = btMatrix3x3(tensor[0][0] + j[0][0], tensor[0][1] + j[0][1], tensor[0][2] + j[0][2], tensor[1][0] + j[1][0],
+                         tensor[1][1] + j[1][1], tensor[1][2] + j[1][2], tensor[2][0] + j[2][0], tensor[2][1] + j[2][1],
+                         tensor[2][2] + j[2][2]);
   }
   btMatrix3x3 rot;
   rot.setIdentity();
@@ -69,8 +69,8 @@ MassProperties CompoundMassProperties(const std::vector<ColliderRec*>& set, floa
 }  // namespace
 
 void RelativeFrame(const Pose& base, const GameObject& obj, Vec3 centre, Pose* frame, Vec3* scale) {
-  const Mat4 rel = glm::mat4_cast(glm::conjugate(base.q)) * glm::translate(Mat4(1.0f), -base.p) *
-                   obj.transform().localToWorld();
+  const Mat4 rel =
+      glm::mat4_cast(glm::conjugate(base.q)) * glm::translate(Mat4(1.0f), -base.p) * obj.transform().localToWorld();
   Vec3 c[3] = {Vec3(rel[0]), Vec3(rel[1]), Vec3(rel[2])};
   Vec3 s(glm::length(c[0]), glm::length(c[1]), glm::length(c[2]));
   const Vec3 unit[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
@@ -131,8 +131,8 @@ bool PhysicsWorld::Impl::MakeShape(ColliderRec& c, Vec3 scale) {
       break;
     }
     case Collider::Shape::Sphere: {
-      const float r = std::max(1e-4f, std::fabs(static_cast<const SphereCollider&>(col).radius()) *
-                                          std::max({s.x, s.y, s.z}));
+      const float r =
+          std::max(1e-4f, std::fabs(static_cast<const SphereCollider&>(col).radius()) * std::max({s.x, s.y, s.z}));
       shape = std::make_unique<btSphereShape>(r);
       c.volume = 4.0f / 3.0f * kPi * r * r * r;
       c.radiusMin = r;

@@ -97,7 +97,8 @@ void PhysicsWorld::Impl::ApplyPending(BodyRec& b, float dt) {
   if (b.main && b.main->inWorld && b.main->kind == ActorKind::Dynamic) {
     btRigidBody* body = b.main->body.get();
     const float invMass = body->getInvMass();
-    const btVector3 dv = ToBt((p.force * dt + p.impulse) * invMass + p.accel * dt + p.velChange) * body->getLinearFactor();
+    const btVector3 dv =
+        ToBt((p.force * dt + p.impulse) * invMass + p.accel * dt + p.velChange) * body->getLinearFactor();
     const btVector3 dw = (body->getInvInertiaTensorWorld() * ToBt(p.torque * dt + p.angImpulse) +
                           ToBt(p.angAccel * dt + p.angVelChange)) *
                          body->getAngularFactor();
@@ -181,9 +182,8 @@ void PhysicsWorld::Impl::OrderDynamicBodies() {
     b->depth = depth;
     dynamicOrder.push_back(b);
   }
-  std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(), [](auto* x, auto* y) {
-    return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
-  });
+  std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(),
+                   [](auto* x, auto* y) { return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial; });
 }
 
 void PhysicsWorld::Impl::Step(float dt) {

@@ -101,7 +101,9 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
   }
 }
 
-Vec3 Rigidbody::GetPointVelocity(Vec3 p) const { return velocity() + glm::cross(angularVelocity(), p - worldCenterOfMass()); }
+Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
+  return velocity() + glm::cross(angularVelocity(), p - worldCenterOfMass());
+}
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   if (isKinematic_) return;

@@ -128,7 +128,8 @@ class PrefStoreImpl final : public PrefStore {
   size_t UnsavedCount() const override { return pending_.size(); }
 
   std::string UnsavedReason() const override {
-    return pending_.empty() ? std::string() : (path_.empty() ? std::string("(no path given)") : path_.string()) + " (" + reason_ + ")";
+    return pending_.empty() ? std::string()
+                            : (path_.empty() ? std::string("(no path given)") : path_.string()) + " (" + reason_ + ")";
   }
 
  private:
@@ -154,8 +155,8 @@ class PrefStoreImpl final : public PrefStore {
     std::string why;
     if (grouped && db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK) why = db_->ErrorMessage();
     for (auto it = pending_.begin(); why.empty() && it != pending_.end(); ++it) {
-      const bool ok = it->second ? upsert_.Bind(1, it->first).Bind(2, int64_t(*it->second)).Run()
-                                 : erase_.Bind(1, it->first).Run();
+      const bool ok =
+          it->second ? upsert_.Bind(1, it->first).Bind(2, int64_t(*it->second)).Run() : erase_.Bind(1, it->first).Run();
       if (!ok) why = db_->ErrorMessage();
     }
     if (why.empty() && grouped && db_->Exec("COMMIT") != SQLITE_OK) why = db_->ErrorMessage();
@@ -170,8 +171,8 @@ class PrefStoreImpl final : public PrefStore {
     if (failing_) {
       failing_ = false;
       reason_.clear();
-      Log::Warning("preference store " + path_.string() + ": saving works again; wrote " +
-                   std::to_string(written) + " unsaved value(s)");
+      Log::Warning("preference store " + path_.string() + ": saving works again; wrote " + std::to_string(written) +
+                   " unsaved value(s)");
     }
     return true;
   }
@@ -249,15 +250,16 @@ class PrefStoreImpl final : public PrefStore {
     erase_ = {};
     const std::string name = path_.empty() ? std::string("(no path given)") : path_.string();
     Log::Error("preference store " + name + " cannot be used for saving (" + why + "); " +
-               (values_.empty() ? std::string("starting empty") : "loaded " + std::to_string(values_.size()) + " saved value(s)") +
+               (values_.empty() ? std::string("starting empty")
+                                : "loaded " + std::to_string(values_.size()) + " saved value(s)") +
                ", changes are kept in memory for this run only");
   }
 
   fs::path path_;
   bool fileBacked_ = false;  // false for a memory store: nothing is ever unsaved
   bool writable_ = false;
-  bool failing_ = false;     // the last write failed and was reported
-  bool needsSync_ = false;   // commits since the last completed checkpoint
+  bool failing_ = false;    // the last write failed and was reported
+  bool needsSync_ = false;  // commits since the last completed checkpoint
   std::string reason_;
   std::chrono::steady_clock::time_point lastTry_{};
   std::map<std::string, int32_t, std::less<>> values_;

@@ -41,8 +41,7 @@ fs::path MoveAside(const fs::path& file, std::string* error) {
   std::error_code ec;
   const std::string base = file.string() + ".corrupt-" + LocalStamp();
   fs::path target = base;
-  for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n)
-    target = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n) target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
     *error = ec.message();
@@ -73,7 +72,8 @@ int Configure(Database& db, std::string_view schema, std::string* message) {
     return rc != SQLITE_OK;
   };
   std::vector<std::string> mode;
-  if (int rc = QueryColumn(h, (std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), &mode); failed(rc)) return rc;
+  if (int rc = QueryColumn(h, (std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), &mode); failed(rc))
+    return rc;
   if (mode.empty() || mode.front() != kJournalMode)
     Log::Warning("store file " + db.path().string() + ": write-ahead log unavailable, journal mode is " +
                  (mode.empty() ? std::string("unknown") : mode.front()));
@@ -134,8 +134,7 @@ bool Statement::Step() {
 bool Statement::done() const { return stmt_ && rc_ == SQLITE_DONE; }
 
 bool Statement::Run() {
-  while (Step()) {
-  }
+  while (Step()) {}
   const bool done = rc_ == SQLITE_DONE;
   Reset();
   return done;

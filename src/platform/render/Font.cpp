@@ -17,8 +17,8 @@
 namespace platform {
 
 namespace {
-constexpr int kPadding = 8;          // pixels of distance field around each glyph
-constexpr float kOnEdge = 128.0f;    // atlas value on the outline
+constexpr int kPadding = 8;        // pixels of distance field around each glyph
+constexpr float kOnEdge = 128.0f;  // atlas value on the outline
 constexpr int kAtlasWidth = 1024;
 
 std::vector<uint32_t> AtlasCodepoints() {
@@ -141,7 +141,8 @@ std::shared_ptr<Font> Font::Default() {
   std::call_once(once, [] {
     std::string error;
     font = Load(GameDataFile("fonts/DejaVuSans-Bold.ttf").string(), 64, &error);
-    if (!font) Log::Warning("text is not drawn: " + error + (GameDataDir().empty() ? "; " + GameDataMissingMessage() : ""));
+    if (!font)
+      Log::Warning("text is not drawn: " + error + (GameDataDir().empty() ? "; " + GameDataMissingMessage() : ""));
   });
   return font;
 }

@@ -19,10 +19,10 @@ enum class TextAlign { Left, Center, Right };
 /// One glyph. Geometry in em units (1 em = the font's pixel height), x right and y up from the pen
 /// position on the baseline; uv in the atlas with v growing downwards (row 0 = top row).
 struct GlyphInfo {
-  Vec2 min{0, 0};  // bottom-left corner of the glyph quad (em)
-  Vec2 max{0, 0};  // top-right corner (em)
-  Vec2 uvMin{0, 0};  // atlas uv of the top-left corner
-  Vec2 uvMax{0, 0};  // atlas uv of the bottom-right corner
+  Vec2 min{0, 0};     // bottom-left corner of the glyph quad (em)
+  Vec2 max{0, 0};     // top-right corner (em)
+  Vec2 uvMin{0, 0};   // atlas uv of the top-left corner
+  Vec2 uvMax{0, 0};   // atlas uv of the bottom-right corner
   float advance = 0;  // em
 };
 

@@ -15,7 +15,9 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return false;
   }
   std::string png;
-  auto append = [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size)); };
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+  };
   if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
     if (error) *error = "cannot encode the PNG";
     return false;

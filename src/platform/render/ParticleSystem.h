@@ -53,8 +53,8 @@ class ParticleSystem : public Component {
   float duration = 1.0f;
   bool looping = false;
   bool playOnAwake = true;
-  Vec2 startLifetime{1, 1};  // random in [x, y] seconds
-  Vec2 startSpeed{5, 5};     // m/s
+  Vec2 startLifetime{1, 1};    // random in [x, y] seconds
+  Vec2 startSpeed{5, 5};       // m/s
   Vec2 startSize{0.2f, 0.2f};  // metres
   Color startColor = colors::kWhite;
   /// When set, each particle's start colour is a random blend of startColor and this.

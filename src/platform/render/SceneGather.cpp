@@ -126,7 +126,8 @@ void SortVisible(FrameContext& f) {
     else
       f.opaque.push_back(i);
   }
-  std::sort(f.opaque.begin(), f.opaque.end(), [&](size_t a, size_t b) { return draws[a].distance < draws[b].distance; });
+  std::sort(f.opaque.begin(), f.opaque.end(),
+            [&](size_t a, size_t b) { return draws[a].distance < draws[b].distance; });
 
   f.font.reset();
   if (!f.labels.empty()) f.font = Font::Default();

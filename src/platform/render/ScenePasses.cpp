@@ -24,9 +24,7 @@ namespace platform::scene {
 
 namespace {
 
-bool IsShadowCaster(const DrawItem& d) {
-  return d.castShadows && !d.material->transparent && !d.material->unlit;
-}
+bool IsShadowCaster(const DrawItem& d) { return d.castShadows && !d.material->transparent && !d.material->unlit; }
 
 void DrawRange(const SubMesh& range) {
   glDrawElements(GL_TRIANGLES, GLsizei(range.indexCount), GL_UNSIGNED_INT,
@@ -229,7 +227,8 @@ void AppendLabelQuads(const FrameContext& f, const TextLabel& label, std::vector
   const float bbScale = tr.lossyScale().x;
   for (const TextQuad& q : label.Quads(*f.font)) {
     const Vec2 corners[4] = {{q.min.x, q.min.y}, {q.min.x, q.max.y}, {q.max.x, q.max.y}, {q.max.x, q.min.y}};
-    const Vec2 uvs[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}};
+    const Vec2 uvs[4] = {
+        {q.uvMin.x, q.uvMax.y}, {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}};
     for (int k = 0; k < 4; ++k) {
       const Vec2 c = corners[k] * label.fontSize;
       const Vec3 w = label.billboard ? origin + (f.camRight * c.x + f.camUp * c.y) * bbScale

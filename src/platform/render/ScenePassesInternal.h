@@ -88,7 +88,7 @@ struct FrameContext {
   bool shadowsOn = true;
   const RenderSettings* settings = nullptr;
   RenderQuality* quality = nullptr;  // the host's detail setting; null: full detail
-  Vec3 fogParams{0};  // start, end, enabled
+  Vec3 fogParams{0};                 // start, end, enabled
   float timeScale = 1, unscaledDeltaTime = 0;
 
   // Shadow lookup for the lit programs (the shadow pass sets it when shadows are on).

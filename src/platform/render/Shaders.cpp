@@ -8,7 +8,7 @@ namespace platform::shaders {
   "uniform vec3 uFogColor;\n"                                                                    \
   "uniform vec3 uFogParams;  // start, end, enabled\n"                                           \
   "uniform vec3 uCameraPosition;\n"                                                              \
-  "vec3 ApplyFogAt(vec3 c, float d) {\n"                                                        \
+  "vec3 ApplyFogAt(vec3 c, float d) {\n"                                                         \
   "  float f = clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);\n" \
   "  return mix(c, uFogColor, f * uFogParams.z);\n"                                              \
   "}\n"                                                                                          \

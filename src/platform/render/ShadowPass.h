@@ -82,8 +82,8 @@ class ShadowCache {
   float margin_;
   bool valid_ = false, refit_ = false;
   Quat rotation_{1, 0, 0, 0};
-  Vec3 centre_{0};          // light space, snapped to texels
-  float extent_ = 0;        // half side of the box
+  Vec3 centre_{0};              // light space, snapped to texels
+  float extent_ = 0;            // half side of the box
   float zNear_ = 0, zFar_ = 0;  // light-space depth range of the box
   float texel_ = 0;
   Mat4 viewProj_{1.0f};

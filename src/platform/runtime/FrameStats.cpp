@@ -69,9 +69,11 @@ std::string FrameStats::Report() const {
   const FrameTimeSummary i = Intervals();
   const double share = f.frames ? 100.0 * double(f.overBudget) / double(f.frames) : 0.0;
   const double fps = intervalSum_ > 0 ? double(i.frames) / intervalSum_ : 0.0;
-  return Format("frame time: %llu frames, p50 %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms, over budget (%.1f ms) %llu (%.1f%%)\n",
-                static_cast<unsigned long long>(f.frames), f.p50, f.p90, f.p99, f.max, f.budget,
-                static_cast<unsigned long long>(f.overBudget), share) +
+  return Format(
+             "frame time: %llu frames, p50 %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms, over budget (%.1f ms) %llu "
+             "(%.1f%%)\n",
+             static_cast<unsigned long long>(f.frames), f.p50, f.p90, f.p99, f.max, f.budget,
+             static_cast<unsigned long long>(f.overBudget), share) +
          Format("frame interval: %.1f s, %.1f fps, p50 %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms\n", intervalSum_,
                 fps, i.p50, i.p90, i.p99, i.max);
 }

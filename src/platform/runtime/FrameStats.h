@@ -14,8 +14,8 @@ namespace platform {
 struct FrameTimeSummary {
   uint64_t frames = 0;
   double p50 = 0, p90 = 0, p99 = 0, max = 0;  // ms
-  uint64_t overBudget = 0;                     // frames whose time exceeded the budget
-  double budget = 0;                           // ms
+  uint64_t overBudget = 0;                    // frames whose time exceeded the budget
+  double budget = 0;                          // ms
 };
 
 /// Summarises `samples` (milliseconds) against a budget; the order of the samples does not matter.

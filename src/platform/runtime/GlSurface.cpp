@@ -14,8 +14,8 @@ namespace platform {
 namespace {
 
 bool IsStandInDriver(const char* name) {
-  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
-                  std::strcmp(name, "evdev") == 0);
+  return name &&
+         (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0);
 }
 
 // Creates a context of the given profile; nullptr when the driver refuses it.
@@ -67,8 +67,8 @@ std::unique_ptr<GlSurface> GlSurface::Create(const GlSurfaceOptions& o, bool off
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= (o.visible && !offscreen) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   flags);
+  SDL_Window* w =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!w) {
     std::string msg = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -120,7 +120,9 @@ GlSurface::~GlSurface() {
   // allocations would then read as leaks to the sanitizers; a later surface reuses it.
 }
 
-void GlSurface::MakeCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)); }
+void GlSurface::MakeCurrent() {
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+}
 void GlSurface::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 glm::ivec2 GlSurface::drawableSize() const {

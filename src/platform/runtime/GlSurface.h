@@ -16,7 +16,7 @@ struct GlSurfaceOptions {
   std::string title = "Trubelix";
   bool fullscreen = false;  // desktop-sized borderless fullscreen
   bool resizable = true;
-  bool highDpi = true;      // drawable in physical pixels where the display scales
+  bool highDpi = true;  // drawable in physical pixels where the display scales
   bool vsync = true;
   bool visible = true;
 };

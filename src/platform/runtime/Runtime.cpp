@@ -74,8 +74,8 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
   }
   // Sound through OpenAL Soft (Silent with --mute, or when no device opens).
   world.Get<AudioSystem>().SetBackend(o.mute ? AudioBackendKind::Silent : AudioBackendKind::OpenAL);
-  Log::Info("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " on " + surface->driver() +
-            ", " + renderer.glDescription());
+  Log::Info("window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " on " + surface->driver() + ", " +
+            renderer.glDescription());
 
   PointerFeed feed(world.pointer());
   auto updateSizes = [&] {
@@ -130,14 +130,10 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT:
-          quitAsked = true;
-          break;
+        case SDL_QUIT: quitAsked = true; break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-              quitAsked = true;
-              break;
+            case SDL_WINDOWEVENT_CLOSE: quitAsked = true; break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
               focused = false;
               feed.FocusLost();
@@ -162,17 +158,14 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
               last = Clock::now();  // no long frame after coming back
               break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED:
-              updateSizes();
-              break;
-            default:
-              break;
+            case SDL_WINDOWEVENT_RESIZED: updateSizes(); break;
+            default: break;
           }
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) statsDisplay.Toggle();
-          if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                                (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+          if (!e.key.repeat &&
+              (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
             surface->SetFullscreen(!surface->fullscreen());
             updateSizes();
             world.trace().Emit("fullscreen", {{"on", surface->fullscreen()}});
@@ -186,17 +179,10 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
         case SDL_MOUSEMOTION:
           feed.MouseMotion(Vec2(float(e.motion.x), float(e.motion.y)), e.motion.which == SDL_TOUCH_MOUSEID);
           break;
-        case SDL_FINGERDOWN:
-          feed.FingerDown(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y));
-          break;
-        case SDL_FINGERUP:
-          feed.FingerUp(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y));
-          break;
-        case SDL_FINGERMOTION:
-          feed.FingerMotion(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y));
-          break;
-        default:
-          break;
+        case SDL_FINGERDOWN: feed.FingerDown(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERUP: feed.FingerUp(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y)); break;
+        case SDL_FINGERMOTION: feed.FingerMotion(int64_t(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y)); break;
+        default: break;
       }
     }
     if (quitAsked && !world.quitRequested()) world.PostApplicationQuit();
@@ -246,11 +232,14 @@ int RunDesktop(World& world, const RuntimeOptions& o, std::string* error) noexce
     int target = world.services().targetFrameRate;
     if (target <= 0 && o.vsync) target = surface->refreshRate();
     if (target > 0) {
-      const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / double(target)));
+      const auto period =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / double(target)));
       deadline = timed ? deadline + period : frameStart + period;
       const auto after = Clock::now();
-      if (deadline < after) deadline = after;
-      else std::this_thread::sleep_until(deadline);
+      if (deadline < after)
+        deadline = after;
+      else
+        std::this_thread::sleep_until(deadline);
     }
     timed = true;
   }

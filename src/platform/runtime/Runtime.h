@@ -12,7 +12,7 @@ class World;
 
 struct RuntimeOptions {
   // ---- window (desktop) ----
-  int width = 540;   // portrait 9:16, like a phone
+  int width = 540;  // portrait 9:16, like a phone
   int height = 960;
   bool fullscreen = false;  // also toggled with F11 or Alt+Enter
   bool vsync = true;

@@ -69,12 +69,13 @@ EM_ASYNC_JS(void, trubelix_yield, (), {
 
 EM_JS(void, trubelix_after_frame,
       (double frames, int rendered, int flush, int shadowMapSize, double shadowDetail, double particleEmission), {
-  var host = Module['trubelixHost'];
-  if (host) {
-    host.afterFrame(frames, rendered != 0, flush != 0,
-                    {shadowMapSize: shadowMapSize, shadowDetail: shadowDetail, particleEmission: particleEmission});
-  }
-});
+        var host = Module['trubelixHost'];
+        if (host) {
+          host.afterFrame(
+              frames, rendered != 0, flush != 0,
+              {shadowMapSize : shadowMapSize, shadowDetail : shadowDetail, particleEmission : particleEmission});
+        }
+      });
 
 namespace platform::web {
 
@@ -90,8 +91,8 @@ void AfterFrame(World& world, uint64_t frames, bool rendered) noexcept {
     gQuality.pending = false;
     quality.Set(gQuality.shadowDetail, gQuality.particleEmission);
   }
-  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0, quality.shadowMapSize,
-                       quality.shadowDetail(), quality.particleEmission());
+  trubelix_after_frame(double(frames), rendered ? 1 : 0, flush ? 1 : 0, quality.shadowMapSize, quality.shadowDetail(),
+                       quality.particleEmission());
 }
 
 bool Active() noexcept { return true; }

@@ -30,9 +30,9 @@ class Haptics {
 #ifdef __EMSCRIPTEN__
     // The browser's vibrator, where it has one (phones); elsewhere nothing rumbles.
     if (ms <= 0) return false;
-    return EM_ASM_INT({
-      return (typeof navigator != 'undefined' && navigator.vibrate) ? (navigator.vibrate($0) ? 1 : 0) : 0;
-    }, int(std::min(ms, kMaxRumbleMs))) != 0;
+    return EM_ASM_INT(
+               { return (typeof navigator != 'undefined' && navigator.vibrate) ? (navigator.vibrate($0) ? 1 : 0) : 0; },
+               int(std::min(ms, kMaxRumbleMs))) != 0;
 #endif
     if (!Open() || ms <= 0) return false;
     return SDL_HapticRumblePlay(device_, kRumbleStrength, Uint32(std::min(ms, kMaxRumbleMs))) == 0;
@@ -106,6 +106,8 @@ class DesktopDeviceBridge final : public DeviceBridge {
 
 }  // namespace
 
-std::shared_ptr<DeviceBridge> MakeDesktopDeviceBridge(Trace& trace) { return std::make_shared<DesktopDeviceBridge>(trace); }
+std::shared_ptr<DeviceBridge> MakeDesktopDeviceBridge(Trace& trace) {
+  return std::make_shared<DesktopDeviceBridge>(trace);
+}
 
 }  // namespace platform

@@ -63,8 +63,8 @@ class DesktopNotifications final : public NotificationService, public QuitFinish
         "INSERT INTO notification_channels(id, name, description, importance) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(id) DO UPDATE SET name = excluded.name, description = excluded.description, "
         "importance = excluded.importance");
-    insert_ = db_->Prepare(
-        "INSERT INTO notifications(channel, title, body, fire_time) VALUES(?1, ?2, ?3, ?4) RETURNING id");
+    insert_ =
+        db_->Prepare("INSERT INTO notifications(channel, title, body, fire_time) VALUES(?1, ?2, ?3, ?4) RETURNING id");
     deleteAll_ = db_->Prepare("DELETE FROM notifications");
     handedUnits_ = db_->Prepare("SELECT unit FROM handed_reminders ORDER BY notification");
     deleteHanded_ = db_->Prepare("DELETE FROM handed_reminders");
@@ -98,7 +98,8 @@ class DesktopNotifications final : public NotificationService, public QuitFinish
       return KeepInStore("the path " + (SafeInUnitCommand(exe.string()) ? store : exe).string() +
                          " holds $, % or a control character, which systemd would expand");
 
-    sqlite::Statement record = db_->Prepare("INSERT OR REPLACE INTO handed_reminders(notification, unit) VALUES(?1, ?2)");
+    sqlite::Statement record =
+        db_->Prepare("INSERT OR REPLACE INTO handed_reminders(notification, unit) VALUES(?1, ?2)");
     // A timer needs a time to come: one gone by (a pause long before the quit) or one that is not a
     // date and time stays in the store only. The fixed-width text orders as the times do.
     const std::string now = LocalTimeText(std::chrono::system_clock::now());
@@ -106,15 +107,25 @@ class DesktopNotifications final : public NotificationService, public QuitFinish
     for (const auto& [id, fireTime] : due) {
       if (!IsLocalTimeText(fireTime) || fireTime <= now) continue;
       const std::string unit = UnitName(id);
-      const std::vector<std::string> argv = {"systemd-run", "--user", "--quiet", "--collect", "--unit=" + unit,
-                                             "--on-calendar=" + fireTime, "--timer-property=AccuracySec=1s",
-                                             "--description=Trubelix reminder", "--", exe.string(), "--notify",
-                                             std::to_string(id), "--prefs", store.string()};
+      const std::vector<std::string> argv = {"systemd-run",
+                                             "--user",
+                                             "--quiet",
+                                             "--collect",
+                                             "--unit=" + unit,
+                                             "--on-calendar=" + fireTime,
+                                             "--timer-property=AccuracySec=1s",
+                                             "--description=Trubelix reminder",
+                                             "--",
+                                             exe.string(),
+                                             "--notify",
+                                             std::to_string(id),
+                                             "--prefs",
+                                             store.string()};
       const int rc = handOver_.run(argv);
       if (rc != 0) {
-        KeepInStore(rc < 0 ? std::string("systemd-run could not be started")
-                           : "systemd-run --user failed with exit status " + std::to_string(rc) +
-                                 " (no user systemd?)");
+        KeepInStore(rc < 0
+                        ? std::string("systemd-run could not be started")
+                        : "systemd-run --user failed with exit status " + std::to_string(rc) + " (no user systemd?)");
         break;
       }
       if (!record.Bind(1, id).Bind(2, unit).Run()) return Fail();
@@ -227,8 +238,7 @@ std::vector<std::string> ListPendingReminders(const fs::path& storePath) {
   sqlite::Statement hasTable =
       ro.db->Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'notifications'");
   if (!hasTable.Step()) {
-    if (!hasTable.done())
-      Log::Warning("reminders: cannot read " + storePath.string() + ": " + ro.db->ErrorMessage());
+    if (!hasTable.done()) Log::Warning("reminders: cannot read " + storePath.string() + ": " + ro.db->ErrorMessage());
     return lines;  // no reminder was ever scheduled
   }
   sqlite::Statement all =
@@ -236,8 +246,7 @@ std::vector<std::string> ListPendingReminders(const fs::path& storePath) {
   while (all.Step())
     lines.push_back(EscapeField(all.Text(0)) + '\t' + EscapeField(all.Text(1)) + '\t' + EscapeField(all.Text(2)) +
                     '\t' + EscapeField(all.Text(3)));
-  if (!all.done())
-    Log::Warning("reminders: cannot read " + storePath.string() + ": " + ro.db->ErrorMessage());
+  if (!all.done()) Log::Warning("reminders: cannot read " + storePath.string() + ": " + ro.db->ErrorMessage());
   return lines;
 }
 

@@ -95,8 +95,8 @@ Message Call(DBusConnection* c, DBusMessage* call, std::string* why) {
 }
 
 bool BusHasName(DBusConnection* c, const char* method, const char* name, std::string* why) {
-  Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            method));
+  Message call(
+      dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method));
   if (std::string_view(method) == "NameHasOwner")
     dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
   Message reply = Call(c, call.get(), why);
@@ -131,8 +131,8 @@ std::string ServiceMissing(DBusConnection* c) {
 // org.freedesktop.Notifications.Notify(app_name, replaces_id, app_icon, summary, body, actions,
 // hints, expire_timeout).
 bool Notify(DBusConnection* c, const std::string& title, const std::string& body, std::string* why) {
-  Message call(dbus_message_new_method_call(kNotifications, "/org/freedesktop/Notifications", kNotifications,
-                                            "Notify"));
+  Message call(
+      dbus_message_new_method_call(kNotifications, "/org/freedesktop/Notifications", kNotifications, "Notify"));
   const char* app = "Trubelix";
   const char* icon = "trubelix";
   const char* summary = title.c_str();

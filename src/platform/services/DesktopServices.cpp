@@ -36,8 +36,8 @@ class DesktopAnalytics1 final : public AnalyticsService1 {
 
   void LogEvent(const std::string& name, const std::string& parameterName, int32_t value) override {
     const bool collected = enabled_.load();
-    trace_.Emit("analytics1", {{"event", name}, {"param", parameterName}, {"value", int64_t(value)},
-                               {"collected", collected}});
+    trace_.Emit("analytics1",
+                {{"event", name}, {"param", parameterName}, {"value", int64_t(value)}, {"collected", collected}});
     if (!collected) return;
     json::Object params;
     if (!parameterName.empty()) params.Int(parameterName, value);

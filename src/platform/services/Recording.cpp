@@ -218,8 +218,7 @@ int RecordingNotifications::SendNotification(const Notification& n, const std::s
   if (std::none_of(channels_.begin(), channels_.end(), [&](auto& c) { return c.id == channelId; }))
     log_->Violation("notifications: \"" + n.title + "\" sent on unregistered channel \"" + channelId + "\"");
   if (!IsLocalTimeText(n.fireTime))
-    log_->Violation("notifications: \"" + n.title + "\" has fire time \"" + n.fireTime +
-                    "\", not YYYY-MM-DD HH:MM:SS");
+    log_->Violation("notifications: \"" + n.title + "\" has fire time \"" + n.fireTime + "\", not YYYY-MM-DD HH:MM:SS");
   const int id = nextId_++;
   pending_.push_back({id, channelId, n});
   return id;

@@ -25,14 +25,11 @@ TextAlign Horizontal(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperLeft:
     case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft:
-      return TextAlign::Left;
+    case TextAnchor::LowerLeft: return TextAlign::Left;
     case TextAnchor::UpperRight:
     case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight:
-      return TextAlign::Right;
-    default:
-      return TextAlign::Center;
+    case TextAnchor::LowerRight: return TextAlign::Right;
+    default: return TextAlign::Center;
   }
 }
 
@@ -81,14 +78,14 @@ const Font* Text::font() const { return bold ? Font::Default().get() : RegularFo
 const Text::Block& Text::LayoutFor(Vec2 rectSize) const {
   // A fixed-size key: a cache hit costs no allocation.
   const std::array<float, 9> key{fontSize,
-                               wrap || bestFit ? rectSize.x : -1,
-                               bestFit ? rectSize.y : -1,
-                               lineSpacing,
-                               float(bold),
-                               float(wrap),
-                               float(bestFit),
-                               minFontSize,
-                               float(int(alignment))};
+                                 wrap || bestFit ? rectSize.x : -1,
+                                 bestFit ? rectSize.y : -1,
+                                 lineSpacing,
+                                 float(bold),
+                                 float(wrap),
+                                 float(bestFit),
+                                 minFontSize,
+                                 float(int(alignment))};
   if (key == cacheKey_ && text == cacheText_ && cache_.font) return cache_;
   cacheKey_ = key;
   cacheText_ = text;

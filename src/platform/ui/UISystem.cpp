@@ -170,15 +170,9 @@ void EmitImage(const UINode& n, const Image& image, std::vector<UIDrawItem>& out
   item.local[3] = Vec2(-h.x, -h.y);
   const float maxRadius = std::min(h.x, h.y);
   switch (sprite.shape) {
-    case SpriteShape::Rect:
-      item.radius = 0;
-      break;
-    case SpriteShape::RoundedRect:
-      item.radius = std::clamp(sprite.cornerRadius * k, 0.0f, maxRadius);
-      break;
-    case SpriteShape::Circle:
-      item.radius = maxRadius;
-      break;
+    case SpriteShape::Rect: item.radius = 0; break;
+    case SpriteShape::RoundedRect: item.radius = std::clamp(sprite.cornerRadius * k, 0.0f, maxRadius); break;
+    case SpriteShape::Circle: item.radius = maxRadius; break;
   }
   item.border = std::max(0.0f, sprite.borderWidth * k);
   item.borderColor = sprite.borderColor * n.tint;

@@ -93,7 +93,7 @@ class UISystem : public Module {
 
   World& world_;
   std::vector<Handle<Canvas>> canvases_;
-  std::vector<Canvas*> drawRoots_;      // Draw's lists, kept between frames
+  std::vector<Canvas*> drawRoots_;  // Draw's lists, kept between frames
   std::vector<UIDrawItem> drawItems_;
   Handle<Button> pressed_;
   bool pressedOver_ = false;

@@ -23,7 +23,10 @@ class GameDataTest : public ::testing::Test {
   }
   void TearDown() override {
     SetGameDataDir({});
-    if (saved_) setenv(kGameDataEnv, saved_->c_str(), 1); else unsetenv(kGameDataEnv);
+    if (saved_)
+      setenv(kGameDataEnv, saved_->c_str(), 1);
+    else
+      unsetenv(kGameDataEnv);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -69,9 +72,8 @@ TEST_F(GameDataTest, AFolderMissingPartOfTheDataIsNotTakenAndTheMessageNamesIt) 
     const char* name;
     bool sounds, font, ok;
   };
-  for (const Case& c : std::vector<Case>{{"whole", true, true, true},
-                                         {"no-sounds", false, true, false},
-                                         {"no-font", true, false, false}}) {
+  for (const Case& c : std::vector<Case>{
+           {"whole", true, true, true}, {"no-sounds", false, true, false}, {"no-font", true, false, false}}) {
     SCOPED_TRACE(c.name);
     const fs::path d = MakeData(c.name, c.sounds, c.font);
     EXPECT_EQ(IsGameDataDir(d), c.ok);

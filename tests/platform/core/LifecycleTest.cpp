@@ -50,8 +50,8 @@ TEST_F(Lifecycle, SpawnedInUpdateAwakesAtOnceStartsBeforeLateUpdateUpdatesNextFr
   w.CreateObject("spawner").AddComponent<Spawner>();
   w.Frame(1.0 / 60);
   // child.LateUpdate comes after spawner's in creation order.
-  std::vector<std::string> expect1{"spawn.begin", "child.Awake", "spawn.end", "child.Start",
-                                   "spawner.LateUpdate", "child.LateUpdate"};
+  std::vector<std::string> expect1{"spawn.begin", "child.Awake",        "spawn.end",
+                                   "child.Start", "spawner.LateUpdate", "child.LateUpdate"};
   EXPECT_EQ(gLog, expect1);
   gLog.clear();
   w.Frame(1.0 / 60);
@@ -84,10 +84,10 @@ TEST_F(Lifecycle, InactiveObjectWaitsForAwakeUntilActivated) {
 
 TEST_F(Lifecycle, DisabledBehaviourGetsNoStartOrUpdateUntilEnabled) {
   auto& o = w.Instantiate(Prefab{"o", [](GameObject& g) {
-    auto& rec = g.AddComponent<Recorder>();
-    rec.id = "r";
-    rec.SetEnabled(false);
-  }});
+                                   auto& rec = g.AddComponent<Recorder>();
+                                   rec.id = "r";
+                                   rec.SetEnabled(false);
+                                 }});
   auto& r = *o.GetComponent<Recorder>();
   w.Frame(1.0 / 60);
   EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake"}));

@@ -61,25 +61,25 @@ TEST_P(SafeFileRefusedTest, TargetThatIsNotARegularFileIsRefusedAndKept) {
   EXPECT_EQ(Entries(), before) << "nothing created, nothing replaced";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, SafeFileRefusedTest,
-    ::testing::Values(RefusedCase{"Folder",
-                                  [](const fs::path& d) {
-                                    fs::create_directory(d / "f");
-                                    return d / "f";
-                                  }},
-                      RefusedCase{"Fifo",
-                                  [](const fs::path& d) {
-                                    mkfifo((d / "p").c_str(), 0600);
-                                    return d / "p";
-                                  }},
-                      RefusedCase{"SymbolicLink",
-                                  [](const fs::path& d) {
-                                    fs::create_symlink(d / "elsewhere", d / "l");
-                                    return d / "l";
-                                  }},
-                      RefusedCase{"Device", [](const fs::path&) { return fs::path("/dev/full"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, SafeFileRefusedTest,
+                         ::testing::Values(RefusedCase{"Folder",
+                                                       [](const fs::path& d) {
+                                                         fs::create_directory(d / "f");
+                                                         return d / "f";
+                                                       }},
+                                           RefusedCase{"Fifo",
+                                                       [](const fs::path& d) {
+                                                         mkfifo((d / "p").c_str(), 0600);
+                                                         return d / "p";
+                                                       }},
+                                           RefusedCase{"SymbolicLink",
+                                                       [](const fs::path& d) {
+                                                         fs::create_symlink(d / "elsewhere", d / "l");
+                                                         return d / "l";
+                                                       }},
+                                           RefusedCase{"Device",
+                                                       [](const fs::path&) { return fs::path("/dev/full"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeFileTest, ReplacesTheTargetWholeAndLeavesNoTemporary) {
   const fs::path target = dir_ / "out.txt";

@@ -46,14 +46,13 @@ TEST_P(FixedStepTable, StepsPerFrameFollowScaledTime) {
   EXPECT_EQ(b.updates, int(c.frames.size())) << "Update runs every frame";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, FixedStepTable,
-    ::testing::Values(StepCase{"sixty", {0.016, 0.016, 0.016}, 1, {0, 1, 1}},
-                      StepCase{"slow_frames", {0.045, 0.045}, 1, {2, 2}},
-                      StepCase{"capped", {1.0}, 1, {16}},
-                      StepCase{"half_scale", {0.025, 0.025, 0.025, 0.025}, 0.5f, {0, 1, 0, 1}},
-                      StepCase{"frozen", {0.1, 0.1, 0.1}, 0, {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engine, FixedStepTable,
+                         ::testing::Values(StepCase{"sixty", {0.016, 0.016, 0.016}, 1, {0, 1, 1}},
+                                           StepCase{"slow_frames", {0.045, 0.045}, 1, {2, 2}},
+                                           StepCase{"capped", {1.0}, 1, {16}},
+                                           StepCase{"half_scale", {0.025, 0.025, 0.025, 0.025}, 0.5f, {0, 1, 0, 1}},
+                                           StepCase{"frozen", {0.1, 0.1, 0.1}, 0, {0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Time, CappedFrameAdvancesExactlyAThird) {
   World w;

@@ -15,10 +15,11 @@ TEST(Trace, LinesCarryClockTypeAndEscapedFields) {
   std::vector<std::string> lines;
   w.trace().AddListener([&](const std::string& l) { lines.push_back(l); });
   w.Frame(0.5);
-  w.trace().Emit("sound", {{"clip", std::string("say \"hi\"\n")}, {"n", int64_t(3)}, {"ok", true},
-                           {"x", std::nan("")}});
+  w.trace().Emit("sound",
+                 {{"clip", std::string("say \"hi\"\n")}, {"n", int64_t(3)}, {"ok", true}, {"x", std::nan("")}});
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], R"({"t":0.3333333333333333,"frame":1,"type":"sound","clip":"say \"hi\"\n","n":3,"ok":true,"x":null})")
+  EXPECT_EQ(lines[0],
+            R"({"t":0.3333333333333333,"frame":1,"type":"sound","clip":"say \"hi\"\n","n":3,"ok":true,"x":null})")
       << "the frame time is capped at a third of a second";
 }
 

@@ -75,9 +75,7 @@ TEST_P(TypeLists, FollowEveryChangeInAttachOrder) {
     GameObject* o = pickObject();
     switch (op) {
       case 0:
-      case 1:
-        objects.emplace_back(&w.CreateObject("o", op == 1 ? o : nullptr));
-        break;
+      case 1: objects.emplace_back(&w.CreateObject("o", op == 1 ? o : nullptr)); break;
       case 2:
         if (o) attached.emplace_back(&o->AddComponent<Base>());
         break;

@@ -44,7 +44,8 @@ TEST(Kinematic, RagdollSwitchedToDynamicFallsAndHoldsTogether) {
   for (Joint* j : r.joints) EXPECT_FALSE(j->active()) << "no constraint between two kinematic parts";
   std::vector<float> rest;  // joint pivot distances in the T-pose
   for (size_t i = 1; i < r.parts.size(); ++i)
-    rest.push_back(glm::length(r.parts[i]->transform().position() - r.parts[size_t(RagdollBones()[i].parent)]->transform().position()));
+    rest.push_back(glm::length(r.parts[i]->transform().position() -
+                               r.parts[size_t(RagdollBones()[i].parent)]->transform().position()));
   for (Rigidbody* b : r.bodies) b->SetKinematic(false);
   f.Step(300);
   for (Joint* j : r.joints) EXPECT_TRUE(j->active());
@@ -342,16 +343,15 @@ TEST_P(NoTunnelling, EveryStartOffsetIsSeen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NoTunnelling,
-    ::testing::Values(TunnelCase{"SolidIntoWall_25_0p1", false, false, 25, 0.1f, 0.01f},
-                      TunnelCase{"SolidIntoWall_25_0p02", false, false, 25, 0.02f, 0.01f},
-                      TunnelCase{"SolidThroughPane_25_0p1", false, true, 25, 0.1f, 0.01f},
-                      TunnelCase{"SolidThroughPane_25_0p02", false, true, 25, 0.02f, 0.01f},
-                      TunnelCase{"TriggerIntoWall_25_0p1", true, false, 25, 0.1f, 0.01f},
-                      TunnelCase{"TriggerThroughPane_25_0p1", true, true, 25, 0.1f, 0.01f},
-                      TunnelCase{"SolidIntoWall_10_0p02", false, false, 10, 0.02f, 0.01f},
-                      TunnelCase{"SolidThroughPane_25_0p1_slow", false, true, 25, 0.1f, 0.005f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NoTunnelling,
+                         ::testing::Values(TunnelCase{"SolidIntoWall_25_0p1", false, false, 25, 0.1f, 0.01f},
+                                           TunnelCase{"SolidIntoWall_25_0p02", false, false, 25, 0.02f, 0.01f},
+                                           TunnelCase{"SolidThroughPane_25_0p1", false, true, 25, 0.1f, 0.01f},
+                                           TunnelCase{"SolidThroughPane_25_0p02", false, true, 25, 0.02f, 0.01f},
+                                           TunnelCase{"TriggerIntoWall_25_0p1", true, false, 25, 0.1f, 0.01f},
+                                           TunnelCase{"TriggerThroughPane_25_0p1", true, true, 25, 0.1f, 0.01f},
+                                           TunnelCase{"SolidIntoWall_10_0p02", false, false, 10, 0.02f, 0.01f},
+                                           TunnelCase{"SolidThroughPane_25_0p1_slow", false, true, 25, 0.1f, 0.005f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

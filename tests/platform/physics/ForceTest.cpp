@@ -117,8 +117,9 @@ TEST_P(TorqueOverOneStep, GivesInverseInertiaTimesTorqueTimesDt) {
   auto& o = Box(f.w, {0, 5, 0}, size, "box", false, Euler(c.euler));
   auto& rb = AddBody(o, m, false);
   f.Step();
-  const Vec3 I = m / 12.0f * Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
-                                  size.x * size.x + size.y * size.y);
+  const Vec3 I =
+      m / 12.0f *
+      Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z, size.x * size.x + size.y * size.y);
   ExpectNear(rb.inertiaTensor(), I, 1e-5f);
   rb.AddTorque(c.torque);
   f.Step();

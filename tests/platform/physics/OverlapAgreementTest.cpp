@@ -18,7 +18,9 @@ TEST(OverlapAgreement, SameCollidersAsBulletsContactTest) {
   w.MakeCurrent();
   std::mt19937 rng(99);
   std::uniform_real_distribution<float> pos(-6, 6), size(0.05f, 2.0f), ang(0, 6.2831853f), unit(-1, 1);
-  auto randomRot = [&] { return glm::angleAxis(ang(rng), glm::normalize(Vec3(unit(rng), unit(rng), unit(rng)) + Vec3(0, 1e-3f, 0))); };
+  auto randomRot = [&] {
+    return glm::angleAxis(ang(rng), glm::normalize(Vec3(unit(rng), unit(rng), unit(rng)) + Vec3(0, 1e-3f, 0)));
+  };
   std::vector<GameObject*> objects;
   for (int i = 0; i < 60; ++i) {
     GameObject& o = w.CreateObject("o" + std::to_string(i));
@@ -26,15 +28,9 @@ TEST(OverlapAgreement, SameCollidersAsBulletsContactTest) {
     if (i % 7 == 0) o.transform().SetLocalScale(Vec3(1.5f, 0.5f, 2));
     o.SetLayer(i % 5);
     switch (i % 4) {
-      case 0:
-        o.AddComponent<BoxCollider>(Vec3(0), Vec3(size(rng), size(rng), size(rng)));
-        break;
-      case 1:
-        o.AddComponent<SphereCollider>(Vec3(0.1f, 0, 0), size(rng) * 0.5f);
-        break;
-      case 2:
-        o.AddComponent<CapsuleCollider>(Vec3(0), size(rng) * 0.3f, size(rng) * 2, i % 3);
-        break;
+      case 0: o.AddComponent<BoxCollider>(Vec3(0), Vec3(size(rng), size(rng), size(rng))); break;
+      case 1: o.AddComponent<SphereCollider>(Vec3(0.1f, 0, 0), size(rng) * 0.5f); break;
+      case 2: o.AddComponent<CapsuleCollider>(Vec3(0), size(rng) * 0.3f, size(rng) * 2, i % 3); break;
       case 3: {
         // A compound: a box on the body's object and a box and a sphere on children.
         o.AddComponent<BoxCollider>(Vec3(0.2f, 0, 0), Vec3(size(rng), 0.1f, size(rng)));

@@ -44,23 +44,24 @@ enum class BoneJoint { None, Hinge, Character };
 /// One part of the ragdoll: placed relative to its parent part (T-pose, feet at y = 0).
 struct Bone {
   const char* name;
-  int parent;           // index in the table, -1 for the pelvis
-  Vec3 localPosition;   // of the joint pivot, relative to the parent part
+  int parent;          // index in the table, -1 for the pelvis
+  Vec3 localPosition;  // of the joint pivot, relative to the parent part
   BoneShape shape;
   float radius;
-  float height;         // capsule length, caps included
-  int direction;        // capsule axis
-  Vec3 centre;          // collider centre relative to the part
+  float height;   // capsule length, caps included
+  int direction;  // capsule axis
+  Vec3 centre;    // collider centre relative to the part
   float mass;
   BoneJoint joint;
-  Vec3 axis;            // hinge axis / twist axis
+  Vec3 axis;  // hinge axis / twist axis
   Vec3 swingAxis;
-  float low, high;      // hinge limits / twist limits (degrees)
-  float swing1, swing2; // character swing limits (degrees)
+  float low, high;       // hinge limits / twist limits (degrees)
+  float swing1, swing2;  // character swing limits (degrees)
 };
 
 // 11 parts, 59 kg (after PHYSICS_NOTES.md §9): capsules and a sphere, 4 hinges and 6 cone joints.
 inline const std::vector<Bone>& RagdollBones() {
+  // clang-format off
   static const std::vector<Bone> bones = {
       {"pelvis", -1, {0, 1.0f, 0}, BoneShape::Capsule, 0.15f, 0.5f, 0, {0, 0, 0}, 12, BoneJoint::None, {}, {}, 0, 0, 0, 0},
       {"chest", 0, {0, 0.15f, 0}, BoneShape::Capsule, 0.15f, 0.5f, 1, {0, 0.25f, 0}, 12, BoneJoint::Hinge, {1, 0, 0}, {}, -45, 90, 0, 0},
@@ -74,6 +75,7 @@ inline const std::vector<Bone>& RagdollBones() {
       {"upperLegR", 0, {0.1f, -0.05f, 0}, BoneShape::Capsule, 0.07f, 0.45f, 1, {0, -0.225f, 0}, 6, BoneJoint::Character, {0, -1, 0}, {1, 0, 0}, -10, 10, 45, 30},
       {"lowerLegR", 9, {0, -0.45f, 0}, BoneShape::Capsule, 0.06f, 0.45f, 1, {0, -0.225f, 0}, 4, BoneJoint::Hinge, {1, 0, 0}, {}, 0, 90, 0, 0},
   };
+  // clang-format on
   return bones;
 }
 
@@ -129,6 +131,7 @@ inline Ragdoll BuildRagdoll(World& w, Vec3 feet, bool kinematic = true, int laye
 /// swinging limbs. Applied to the part transforms; shared by the engine and raw-Bullet benchmark.
 inline Quat RagdollSwing(size_t part, double t) {
   const float s = float(std::sin(t * 4.0 + double(part)));
+  // clang-format off
   switch (part) {
     case 3: case 5: return glm::angleAxis(0.5f * s, Vec3(0, 0, 1));
     case 4: case 6: return glm::angleAxis(0.4f * s, Vec3(0, 1, 0));
@@ -136,6 +139,7 @@ inline Quat RagdollSwing(size_t part, double t) {
     case 8: case 10: return glm::angleAxis(0.3f * (s + 1), Vec3(1, 0, 0));
     default: return Quat(1, 0, 0, 0);
   }
+  // clang-format on
 }
 
 }  // namespace physics_scenarios

@@ -49,9 +49,7 @@ struct Recorder : Behaviour {
     if (sink) sink->push_back(gameObject().name() + ":T:" + other.gameObject().name());
     const std::string n = other.gameObject().name();
     if (strictOnce) {
-      for (auto& t : triggers) {
-        EXPECT_NE(t, n) << gameObject().name() << " entered trigger pair twice";
-      }
+      for (auto& t : triggers) { EXPECT_NE(t, n) << gameObject().name() << " entered trigger pair twice"; }
     }
     triggers.push_back(n);
     order.push_back("T:" + n);
@@ -60,9 +58,7 @@ struct Recorder : Behaviour {
     const std::string n = c.collider->gameObject().name();
     if (sink) sink->push_back(gameObject().name() + ":C:" + n);
     if (strictOnce) {
-      for (auto& k : contacts) {
-        EXPECT_NE(k.other, n) << gameObject().name() << " entered contact twice";
-      }
+      for (auto& k : contacts) { EXPECT_NE(k.other, n) << gameObject().name() << " entered contact twice"; }
     }
     contacts.push_back({n, c.relativeVelocity, c.contacts, c.rigidbody, c.gameObject, Time::frameCount()});
     order.push_back("C:" + n);

@@ -69,16 +69,17 @@ TEST(Raycast, MaxDistanceAndLayerMaskTable) {
     LayerMask mask;
     const char* expected;  // nullptr: no hit
   };
-  const Case cases[] = {{1.4f, kDefaultRaycastLayers, nullptr}, {1.6f, kDefaultRaycastLayers, "near"},
-                        {100, ~(1u << 5), "far"},                {7.4f, ~(1u << 5), nullptr},
-                        {kInfinity, 1u << 5, "near"},            {kInfinity, 0, nullptr}};
+  const Case cases[] = {{1.4f, kDefaultRaycastLayers, nullptr},
+                        {1.6f, kDefaultRaycastLayers, "near"},
+                        {100, ~(1u << 5), "far"},
+                        {7.4f, ~(1u << 5), nullptr},
+                        {kInfinity, 1u << 5, "near"},
+                        {kInfinity, 0, nullptr}};
   for (const Case& c : cases) {
     RaycastHit hit;
     const bool got = Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
     EXPECT_EQ(got, c.expected != nullptr) << c.maxDistance;
-    if (got && c.expected) {
-      EXPECT_EQ(hit.gameObject()->name(), c.expected);
-    }
+    if (got && c.expected) { EXPECT_EQ(hit.gameObject()->name(), c.expected); }
   }
 }
 

@@ -40,8 +40,8 @@ struct Op {
 };
 
 struct Shim {
-  std::string dir;        // files under this folder are recorded and can be failed
-  std::string scratch;    // files under this folder are never synced (power-cut images: speed only)
+  std::string dir;      // files under this folder are recorded and can be failed
+  std::string scratch;  // files under this folder are never synced (power-cut images: speed only)
   bool recording = false;
   bool diskFull = false;  // writes to recorded files fail with SQLITE_FULL
   std::vector<Op> ops;
@@ -94,13 +94,17 @@ int XShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
 int XShmLock(sqlite3_file* f, int o, int n, int fl) { return RealOf(f)->pMethods->xShmLock(RealOf(f), o, n, fl); }
 void XShmBarrier(sqlite3_file* f) { RealOf(f)->pMethods->xShmBarrier(RealOf(f)); }
 int XShmUnmap(sqlite3_file* f, int del) { return RealOf(f)->pMethods->xShmUnmap(RealOf(f), del); }
-int XFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return RealOf(f)->pMethods->xFetch(RealOf(f), o, n, p); }
+int XFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+  return RealOf(f)->pMethods->xFetch(RealOf(f), o, n, p);
+}
 int XUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return RealOf(f)->pMethods->xUnfetch(RealOf(f), o, p); }
 
+// clang-format off
 const sqlite3_io_methods kShimMethods = {3,        XClose,      XRead,         XWrite,         XTruncate,
                                          XSync,    XFileSize,   XLock,         XUnlock,        XCheckReserved,
                                          XFileControl, XSectorSize, XDeviceCharacteristics, XShmMap, XShmLock,
                                          XShmBarrier,  XShmUnmap,   XFetch,        XUnfetch};
+// clang-format on
 
 bool Under(const char* name, const std::string& dir) {
   return name && !dir.empty() && std::string_view(name).substr(0, dir.size()) == dir;
@@ -132,7 +136,9 @@ int VDelete(sqlite3_vfs*, const char* name, int syncDir) {
   return rc;
 }
 int VAccess(sqlite3_vfs*, const char* n, int f, int* out) { return g_real->xAccess(g_real, n, f, out); }
-int VFullPathname(sqlite3_vfs*, const char* n, int len, char* out) { return g_real->xFullPathname(g_real, n, len, out); }
+int VFullPathname(sqlite3_vfs*, const char* n, int len, char* out) {
+  return g_real->xFullPathname(g_real, n, len, out);
+}
 void* VDlOpen(sqlite3_vfs*, const char* n) { return g_real->xDlOpen(g_real, n); }
 void VDlError(sqlite3_vfs*, int n, char* m) { g_real->xDlError(g_real, n, m); }
 void (*VDlSym(sqlite3_vfs*, void* h, const char* s))(void) { return g_real->xDlSym(g_real, h, s); }

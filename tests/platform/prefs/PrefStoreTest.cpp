@@ -301,27 +301,28 @@ TEST_P(PrefStoreUnusableTest, IsReportedOnceAndFallsBackToMemory) {
   EXPECT_TRUE(CorruptCopies().empty()) << "nothing is moved for a file that is merely unusable";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PrefStoreUnusableTest,
-    ::testing::Values(
-        UnusableCase{"UnderProc", [](const fs::path&) { return fs::path("/proc/trubelix-no-such-dir/prefs.db"); }},
-        UnusableCase{"ParentIsAFile",
-                     [](const fs::path& dir) {
-                       std::ofstream(dir / "plain-file") << "x";
-                       return dir / "plain-file" / "prefs.db";
-                     }},
-        UnusableCase{"PathIsAFolder",
-                     [](const fs::path& dir) {
-                       fs::create_directory(dir / "a-folder");
-                       return dir / "a-folder";
-                     }},
-        UnusableCase{"PathIsAFifo",
-                     [](const fs::path& dir) {
-                       mkfifo((dir / "a-fifo").c_str(), 0600);
-                       return dir / "a-fifo";
-                     }},
-        UnusableCase{"EmptyPath", [](const fs::path&) { return fs::path(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, PrefStoreUnusableTest,
+                         ::testing::Values(UnusableCase{"UnderProc",
+                                                        [](const fs::path&) {
+                                                          return fs::path("/proc/trubelix-no-such-dir/prefs.db");
+                                                        }},
+                                           UnusableCase{"ParentIsAFile",
+                                                        [](const fs::path& dir) {
+                                                          std::ofstream(dir / "plain-file") << "x";
+                                                          return dir / "plain-file" / "prefs.db";
+                                                        }},
+                                           UnusableCase{"PathIsAFolder",
+                                                        [](const fs::path& dir) {
+                                                          fs::create_directory(dir / "a-folder");
+                                                          return dir / "a-folder";
+                                                        }},
+                                           UnusableCase{"PathIsAFifo",
+                                                        [](const fs::path& dir) {
+                                                          mkfifo((dir / "a-fifo").c_str(), 0600);
+                                                          return dir / "a-fifo";
+                                                        }},
+                                           UnusableCase{"EmptyPath", [](const fs::path&) { return fs::path(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Sets a per-process file-size limit (a full disk, as far as the store can tell) for its lifetime.
 class FileSizeLimit {
@@ -385,12 +386,13 @@ class DefaultDataDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"XDG_DATA_HOME", "HOME"})
-      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
-      else saved_.emplace_back(name, std::nullopt);
+      if (const char* v = std::getenv(name))
+        saved_.emplace_back(name, v);
+      else
+        saved_.emplace_back(name, std::nullopt);
   }
   void TearDown() override {
-    for (auto& [name, value] : saved_)
-      value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    for (auto& [name, value] : saved_) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
   }
   static void Set(const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;

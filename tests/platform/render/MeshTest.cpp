@@ -94,7 +94,8 @@ TEST(MeshBuilderTest, MergesPartsWithTransformsColoursAndSubMeshes) {
   EXPECT_EQ(UnpackColor(m->vertices[0].color), Color(1, 0, 0, 1));
   EXPECT_EQ(UnpackColor(m->vertices[box.vertices.size()].color), Color(0, 1, 0, 1));
   for (size_t t = 0; t < m->indices.size(); t += 3) {
-    const Vertex &a = m->vertices[m->indices[t]], &c = m->vertices[m->indices[t + 1]], &d = m->vertices[m->indices[t + 2]];
+    const Vertex &a = m->vertices[m->indices[t]], &c = m->vertices[m->indices[t + 1]],
+                 &d = m->vertices[m->indices[t + 2]];
     EXPECT_GT(glm::dot(glm::cross(c.position - a.position, d.position - a.position), a.normal), 0);
   }
 }

@@ -151,7 +151,8 @@ TEST_F(RenderTest, DisabledRenderersAndInactiveObjectsDrawNothing) {
   World world;
   world.CreateObject("cam").AddComponent<Camera>().transform().SetPosition({0, 0, -5});
   GameObject& o = world.CreateObject("box");
-  auto& mr = o.AddComponent<MeshRenderer>(std::make_shared<Mesh>(primitives::Box()), Material::Make("m", Rgb(0xff00ff)));
+  auto& mr =
+      o.AddComponent<MeshRenderer>(std::make_shared<Mesh>(primitives::Box()), Material::Make("m", Rgb(0xff00ff)));
   SceneRenderer r(world);
   ASSERT_TRUE(r.Init());
   Draw(world, r);

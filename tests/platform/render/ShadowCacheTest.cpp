@@ -69,7 +69,8 @@ TEST_F(ShadowCacheTest, ChangesMarkTheirOldAndNewPlaces) {
   const std::vector<ChangeCase> cases = {
       {"moved", {{1, {2, 0, 0}}, {2, {8, 0, 8}}, {3, {-8, 0, -8}}}, {{0, 0, 0}, {2, 0, 0}}, {true, false, false}},
       {"vanished", {{2, {8, 0, 8}}, {3, {-8, 0, -8}}}, {{0, 0, 0}}, {false, false}},
-      {"appeared", {{1, {0, 0, 0}}, {2, {8, 0, 8}}, {3, {-8, 0, -8}}, {4, {8.3f, 0, 8}}},
+      {"appeared",
+       {{1, {0, 0, 0}}, {2, {8, 0, 8}}, {3, {-8, 0, -8}}, {4, {8.3f, 0, 8}}},
        {{8.3f, 0, 8}},
        {false, true, false, true}},  // the new one overlaps caster 2, which is drawn again with it
   };
@@ -94,7 +95,8 @@ TEST_F(ShadowCacheTest, AMoverThatStopsSettlesAfterItsFrames) {
   Frame({{1, {0, 0, 0}}, {2, {6, 0, 6}}});
   for (int f = 1; f <= 3; ++f) Frame({{1, {float(f), 0, 0}}, {2, {6, 0, 6}}});
   int dirtyFrames = 0;
-  for (int f = 0; f < ShadowCache::kSettleFrames + 5; ++f) dirtyFrames += Frame({{1, {3, 0, 0}}, {2, {6, 0, 6}}}).empty() ? 0 : 1;
+  for (int f = 0; f < ShadowCache::kSettleFrames + 5; ++f)
+    dirtyFrames += Frame({{1, {3, 0, 0}}, {2, {6, 0, 6}}}).empty() ? 0 : 1;
   EXPECT_EQ(dirtyFrames, ShadowCache::kSettleFrames);
   EXPECT_TRUE(Frame({{1, {3, 0, 0}}, {2, {6, 0, 6}}}).empty());
 }

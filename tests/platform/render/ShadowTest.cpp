@@ -59,10 +59,10 @@ struct Stairs {
     const Mesh box = primitives::Box({1, 1, 1});
     for (int i = 0; i < 4; ++i) {
       const float len = kStepZ[i + 1] - kStepZ[i];
-      mb.Add(box, Vec3(0, kStepTop[i] - 0.5f, kStepZ[i] + len / 2), Quat(1, 0, 0, 0), Vec3(6, 1, len),
-             Rgb(0xdcd6cb));
+      mb.Add(box, Vec3(0, kStepTop[i] - 0.5f, kStepZ[i] + len / 2), Quat(1, 0, 0, 0), Vec3(6, 1, len), Rgb(0xdcd6cb));
     }
-    world.CreateObject("Stairs").AddComponent<MeshRenderer>(mb.Build("stairs"), Material::Make("course", colors::kWhite));
+    world.CreateObject("Stairs").AddComponent<MeshRenderer>(mb.Build("stairs"),
+                                                            Material::Make("course", colors::kWhite));
     GameObject& cam = world.CreateObject("Camera");
     camera = &cam.AddComponent<Camera>();
     const Vec3 eye(1.6f, 2.8f, -3.5f);
@@ -102,13 +102,13 @@ TEST_F(ShadowTest, LitStepsHaveNoAcne) {
     };
     for (int step = 0; step < 4; ++step) {
       const float top = Stairs::kStepTop[step], z0 = Stairs::kStepZ[step], z1 = Stairs::kStepZ[step + 1];
-      const float tread = worst([&](float x, float z) { return Vec3(x, top + 0.001f, z); }, -2.6f, 2.6f, z0 + 0.15f,
-                                z1 - 0.15f);
+      const float tread =
+          worst([&](float x, float z) { return Vec3(x, top + 0.001f, z); }, -2.6f, 2.6f, z0 + 0.15f, z1 - 0.15f);
       EXPECT_LT(tread, 8.0f) << "tread " << step;
       if (step == 0) continue;
       const float bottom = Stairs::kStepTop[step - 1];
-      const float riser = worst([&](float x, float y) { return Vec3(x, y, z0 - 0.001f); }, -2.6f, 2.6f,
-                                bottom + 0.06f, top - 0.06f);
+      const float riser =
+          worst([&](float x, float y) { return Vec3(x, y, z0 - 0.001f); }, -2.6f, 2.6f, bottom + 0.06f, top - 0.06f);
       EXPECT_LT(riser, 8.0f) << "riser " << step;
     }
   }

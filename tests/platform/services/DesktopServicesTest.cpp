@@ -76,8 +76,7 @@ TEST_F(DesktopServicesTest, Analytics1WritesEachEventAtOnceAsEscapedJson) {
 
   const auto traced = Traced("analytics1");
   ASSERT_EQ(traced.size(), 2u);
-  EXPECT_NE(traced[0].find(R"("event":"level_\"won\"","param":"coins","value":-5,"collected":true)"),
-            std::string::npos)
+  EXPECT_NE(traced[0].find(R"("event":"level_\"won\"","param":"coins","value":-5,"collected":true)"), std::string::npos)
       << traced[0];
 }
 
@@ -154,7 +153,8 @@ TEST_F(DesktopServicesTest, Analytics2BuffersUntilSentThenAppendsInOrder) {
   auto lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(WithoutTime(lines[0]), R"({"time":"T","event":"start","values":{}})");
-  EXPECT_EQ(WithoutTime(lines[1]), R"({"time":"T","event":"level","values":{"n":3,"ratio":0.25,"who":"tab\there \"q\""}})");
+  EXPECT_EQ(WithoutTime(lines[1]),
+            R"({"time":"T","event":"level","values":{"n":3,"ratio":0.25,"who":"tab\there \"q\""}})");
   ASSERT_EQ(Traced("analytics2_send").size(), 1u);
   EXPECT_NE(Traced("analytics2_send")[0].find(R"("events":2)"), std::string::npos);
 

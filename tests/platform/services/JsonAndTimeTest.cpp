@@ -30,9 +30,9 @@ TEST(JsonQuote, EscapesWhatJsonRequiresAndRepairsBadUtf8) {
       {"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", "\"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87\""},  // Cyrillic passes through
       {"\xf0\x9f\x94\xab", "\"\xf0\x9f\x94\xab\""},                                  // 4-byte sequence
       {"bad \xff byte", R"("bad \ufffd byte")"},
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},             // overlong '/'
-      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},   // UTF-16 surrogate
-      {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},     // truncated at the end
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},                      // overlong '/'
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},            // UTF-16 surrogate
+      {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},              // truncated at the end
       {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
   };
   for (const Row& r : rows) EXPECT_EQ(json::Quote(r.in), r.out) << r.out;
@@ -92,9 +92,9 @@ TEST_F(LocalTimeTest, AfterHoursIsNowPlusTheOffset) {
 
 TEST(IsLocalTimeText, AcceptsOnlyTheExactForm) {
   for (const char* good : {"2024-01-31 23:59:59", "1999-12-01 00:00:00"}) EXPECT_TRUE(IsLocalTimeText(good)) << good;
-  for (const char* bad : {"", "2024-01-31", "2024-01-31T23:59:59", "2024-1-31 23:59:59", "2024-13-01 00:00:00",
-                          "2024-00-10 00:00:00", "2024-01-31 24:00:00", "2024-01-31 23:60:00", " 2024-01-31 23:59:5",
-                          "2024-01-31 23:59:59 "})
+  for (const char* bad :
+       {"", "2024-01-31", "2024-01-31T23:59:59", "2024-1-31 23:59:59", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
+        "2024-01-31 24:00:00", "2024-01-31 23:60:00", " 2024-01-31 23:59:5", "2024-01-31 23:59:59 "})
     EXPECT_FALSE(IsLocalTimeText(bad)) << bad;
 }
 

@@ -151,7 +151,9 @@ TEST_F(RecordingServicesTest, BreachesAreCollected) {
        },
        "ActivateApp before"},
       {"unregistered channel",
-       [](RecordingServices& r) { r.notifications->SendNotification({"t", "b", "2030-01-01 00:00:00"}, "nope"); },
+       [](RecordingServices& r) {
+         r.notifications->SendNotification({"t", "b", "2030-01-01 00:00:00"}, "nope");
+       },
        "unregistered channel \"nope\""},
       {"malformed fire time",
        [](RecordingServices& r) {
@@ -164,7 +166,8 @@ TEST_F(RecordingServicesTest, BreachesAreCollected) {
          r.device->GetStaticObject("c", "f")->CallObject("getSystemService", "vibrator")->Call("vibrate", 0);
        },
        "positive duration"},
-      {"nameless analytics1 event", [](RecordingServices& r) { r.analytics1->LogEvent("", "p", 1); }, "empty event name"},
+      {"nameless analytics1 event", [](RecordingServices& r) { r.analytics1->LogEvent("", "p", 1); },
+       "empty event name"},
       {"nameless analytics2 event", [](RecordingServices& r) { r.analytics2->ReportEvent(""); }, "empty event name"},
   };
   for (const Row& row : rows) {

@@ -37,9 +37,20 @@ class ReminderHandOverTest : public testing::TempDirTest {
   static void Quit(NotificationService& n) { dynamic_cast<QuitFinished&>(n).FinishAtQuit(); }
 
   Argv Timer(int id, const std::string& fire) const {
-    return {"systemd-run", "--user", "--quiet", "--collect", "--unit=trubelix-reminder-" + std::to_string(id),
-            "--on-calendar=" + fire, "--timer-property=AccuracySec=1s", "--description=Trubelix reminder", "--",
-            "/opt/game/bin/trubelix", "--notify", std::to_string(id), "--prefs", store_.string()};
+    return {"systemd-run",
+            "--user",
+            "--quiet",
+            "--collect",
+            "--unit=trubelix-reminder-" + std::to_string(id),
+            "--on-calendar=" + fire,
+            "--timer-property=AccuracySec=1s",
+            "--description=Trubelix reminder",
+            "--",
+            "/opt/game/bin/trubelix",
+            "--notify",
+            std::to_string(id),
+            "--prefs",
+            store_.string()};
   }
 
   Trace trace_;
@@ -68,8 +79,9 @@ TEST_F(ReminderHandOverTest, QuitHandsEachPendingReminderToATimerAndTheNextStart
     Quit(*n);  // a second quit with nothing new hands nothing twice
     EXPECT_TRUE(calls_.empty());
     n->CancelAllNotifications();
-    ASSERT_EQ(calls_, (std::vector<Argv>{{"systemctl", "--user", "stop", "trubelix-reminder-" + std::to_string(b) + ".timer",
-                                          "trubelix-reminder-" + std::to_string(a) + ".timer"}}));
+    ASSERT_EQ(calls_,
+              (std::vector<Argv>{{"systemctl", "--user", "stop", "trubelix-reminder-" + std::to_string(b) + ".timer",
+                                  "trubelix-reminder-" + std::to_string(a) + ".timer"}}));
     n->CancelAllNotifications();  // every later cancel (each level, each resume) runs nothing
     EXPECT_EQ(calls_.size(), 1u);
   }
@@ -188,7 +200,10 @@ TEST_F(ReminderHandOverTest, DeliveryReportsAMissingStoreReminderOrBus) {
   EXPECT_NE(error.find("no session bus"), std::string::npos) << error;
   EXPECT_NE(NotificationServiceMissing().find("no session bus"), std::string::npos);
   if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", busValue.c_str(), 1);
-  if (run) setenv("XDG_RUNTIME_DIR", runValue.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  if (run)
+    setenv("XDG_RUNTIME_DIR", runValue.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(ListPendingReminders(store_).size(), 1u);
 }
 
