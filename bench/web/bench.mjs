@@ -107,12 +107,14 @@ async function playFps(browser, viewport, { throttle = 1, query = '' } = {}) {
       n = steps;
     }
   }
-  const a = await page.evaluate(() => [trubelix.renderedFrames, performance.now()]);
+  const a = await page.evaluate(() => [trubelix.renderedFrames, performance.now(), trubelix.power.steps.length]);
   await sleep(8000);
-  const b = await page.evaluate(() => [trubelix.renderedFrames, performance.now(), trubelix.power.scale]);
+  const b = await page.evaluate(() => [trubelix.renderedFrames, performance.now(), trubelix.power.steps.length,
+                                       trubelix.power.scale, trubelix.power.level]);
   await page.close();
   const fps = +((b[0] - a[0]) / ((b[1] - a[1]) / 1000)).toFixed(1);
-  return auto ? { fps, scale: b[2] } : fps;
+  // With low power: the scale and level at the end, and the steps taken while counting.
+  return auto ? { fps, scale: b[3], level: b[4], stepsWhileCounting: b[2] - a[2] } : fps;
 }
 const small = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 if (!only) result.browserPlayFps = await withBrowser([], async (b) => ({
