@@ -131,11 +131,12 @@
   var STEPS = [2, 1.5, 1.25, 1, 0.75];
   var QUALITY = [{ shadow: 1, particles: 1 }, { shadow: 0.75, particles: 0.75 }, { shadow: 0.5, particles: 0.5 },
                  { shadow: 0.35, particles: 0.35 }, { shadow: 0.25, particles: 0.25 }];
-  var SLOW_MS = 1000 / 50;  // a mean frame interval above this (under 50 fps) is slow
+  var SLOW_MS = 1000 / 50;  // a window whose median interval is above this (under 50 fps) is slow
   var FAST_MS = 1000 / 56;  // at or below this (56 fps and up, near the display's pace) is fast
   var FAST_HOLD = 5000;     // fast this long (ms, unbroken) before a step up
   var RETRY_WITHIN = 10000; // a step down this soon after a step up doubles the wait for the next
-  var WINDOW = 30;          // rendered frames per judgement
+  var WINDOW = 30;          // rendered frames per judgement (by their median interval)
+  var STALL_MS = 2000;      // a longer gap between frames is a stall, not a frame
   var power = { mode: 'auto', scale: 0, level: 0, steps: [], intervals: [], last: 0, settle: 0,
                 fastSince: 0, hold: FAST_HOLD, lastUp: -1e9, quality: QUALITY[0], sentLevel: 0, engine: null };
   hook.power = power;
@@ -184,19 +185,22 @@
     if (power.mode !== 'auto') return;
     var gap = now - power.last;
     power.last = now;
-    // Stalls (a scene load, a hidden page) say nothing about the drawing's cost.
-    if (gap <= 0 || gap > 250) { power.fastSince = 0; return; }
+    // Long stalls (a debugger, a page the browser froze) say nothing about the drawing's cost.
+    if (gap <= 0 || gap > STALL_MS) { power.fastSince = 0; return; }
     if (power.settle > 0) { power.settle--; return; }
     power.intervals.push(gap);
     if (power.intervals.length < WINDOW) return;
-    var mean = power.intervals.reduce(function(a, b) { return a + b; }, 0) / power.intervals.length;
+    // The window's median: one slow frame (a scene load) does not make a window slow, while a phone
+    // whose every frame takes a quarter of a second is judged slow like any other.
+    var sorted = power.intervals.slice().sort(function(a, b) { return a - b; });
+    var typical = (sorted[(WINDOW - 1) >> 1] + sorted[WINDOW >> 1]) / 2;
     power.intervals = [];
-    power.fps = Math.round(10000 / mean) / 10;
-    if (mean > SLOW_MS) {
+    power.fps = Math.round(10000 / typical) / 10;
+    if (typical > SLOW_MS) {
       if (power.level >= levels()) return;
       if (now - power.lastUp < RETRY_WITHIN) power.hold *= 2;  // the level above was too much
       setLevel(power.level + 1, power.fps + ' fps');
-    } else if (mean <= FAST_MS && power.level > 0) {
+    } else if (typical <= FAST_MS && power.level > 0) {
       if (!power.fastSince) power.fastSince = now;
       if (now - power.fastSince >= power.hold) {
         power.lastUp = now;

@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { SITE, serve, launch, phonePage, waitFrames, pixelStats, chromiumPath, PHONE, SMALL_PHONE } from './lib.mjs';
+import { SITE, serve, launch, phonePage, waitFrames, pixelStats, chromiumPath, touchSettled, PHONE, SMALL_PHONE } from './lib.mjs';
 
 const SKIP = 77;
 const START = { x: 195, y: 543 };
@@ -63,6 +63,7 @@ const startPoint = (r) => ({ x: (r.left + r.right) / 2, y: r.top + 0.643 * (r.bo
 const soundCount = (page) => page.evaluate(() => trubelix.events.filter((e) => e.type === 'sound').length);
 async function tapFires(page, point, what) {
   const before = await soundCount(page);
+  await touchSettled(page);
   await page.touchscreen.tap(point.x, point.y);
   await page.waitForFunction((n) => trubelix.events.filter((e) => e.type === 'sound').length > n, { timeout: 10000 }, before)
     .catch(() => { throw new Error(what + ': the tap fired nothing'); });
@@ -153,12 +154,14 @@ const CASES = {
     const gear = { x: 347, y: 770 };
     let before = await shots();
     await page.touchscreen.tap(gear.x, gear.y);
+    await touchSettled(page, { fullscreen: true });  // the first tap asks for full screen
     await sleep(600);
     check(await shots() === before, 'a press on the settings button fired the gun');
     await page.touchscreen.tap(gear.x, gear.y);  // close the settings again
     await sleep(400);
     await page.touchscreen.tap(START.x, START.y);
     await sleep(1500);
+    await touchSettled(page);
     const cdp = await page.createCDPSession();
     const a = { x: 150, y: 480, id: 1 }, b = { x: 240, y: 480, id: 2 };
     before = await shots();
@@ -465,6 +468,10 @@ const CASES = {
         slowAgain: feed(SLOW, 120, level(2)),
         fast8s: feed(FAST, 8),
         fast12s: feed(FAST, 4),
+        // One long frame (a scene load) among fast ones judges nothing slow.
+        loneStall: (() => { feed(FAST, 0.3); trubelix.onRenderedFrame(now += 800); return feed(FAST, 0.6); })(),
+        // A very slow phone: every frame a quarter of a second or more apart.
+        verySlow: feed(400, 60, level(2)),
         steps: p.steps.map((s) => s.level),
         mode: p.mode,
       };
@@ -477,7 +484,9 @@ const CASES = {
     check(trail.slowAgain.level === 2 && trail.slowAgain.hold === 10000, 'a slow level after a step up did not double the wait: ' + JSON.stringify(trail));
     check(trail.fast8s.level === 2, 'stepped up again before the doubled wait: ' + JSON.stringify(trail));
     check(trail.fast12s.level === 1, 'no step up after the doubled wait: ' + JSON.stringify(trail));
-    check(JSON.stringify(trail.steps) === '[1,2,1,2,1]', 'the levels went ' + JSON.stringify(trail.steps));
+    check(trail.loneStall.level === 1, 'one long frame among fast ones stepped down: ' + JSON.stringify(trail));
+    check(trail.verySlow.level === 2, 'frames 400 ms apart did not step down: ' + JSON.stringify(trail));
+    check(JSON.stringify(trail.steps) === '[1,2,1,2,1,2]', 'the levels went ' + JSON.stringify(trail.steps));
     check(log.errors.length === 0, 'console errors: ' + log.errors.join(' | '));
     console.log('powersteps ok:', JSON.stringify(trail));
   },

@@ -74,11 +74,29 @@ export async function phonePage(browser, viewport = PHONE) {
   page.on('requestfailed', (r) => log.errors.push(`request failed: ${r.url()}`));
   // Headless Chromium's emulated full screen leaves its touch regions stale (the next touch is not
   // cancelable) until the viewport is set again, which a phone's own full screen does.
-  await page.exposeFunction('trubelixTestFullscreen', () => page.setViewport(page.viewport()));
+  // Each switch is counted, and so is each reset done, so a test can wait for the two to agree
+  // (touchSettled) before its next touch.
+  await page.exposeFunction('trubelixTestFullscreen', async () => {
+    await page.setViewport(page.viewport());
+    await page.evaluate(() => { window.trubelixViewportResets = (window.trubelixViewportResets || 0) + 1; }).catch(() => {});
+  });
   await page.evaluateOnNewDocument(() => {
-    document.addEventListener('fullscreenchange', () => window.trubelixTestFullscreen());
+    window.trubelixFullscreenChanges = 0;
+    window.trubelixViewportResets = 0;
+    document.addEventListener('fullscreenchange', () => {
+      window.trubelixFullscreenChanges++;
+      window.trubelixTestFullscreen();
+    });
   });
   return { page, log };
+}
+
+/// Waits until every full-screen switch so far has had its viewport reset, so the next touch is
+/// cancelable again; with `fullscreen`, also until the page is in full screen (the first tap asks).
+export async function touchSettled(page, { fullscreen = false, timeout = 15000 } = {}) {
+  await page.waitForFunction((fs) => (!fs || !!document.fullscreenElement) &&
+                                     window.trubelixViewportResets === window.trubelixFullscreenChanges,
+                             { timeout, polling: 50 }, fullscreen);
 }
 
 /// Waits until the page's hook reports `frames` rendered frames.
