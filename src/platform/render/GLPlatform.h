@@ -21,6 +21,11 @@ bool IsEs();
 /// "#version 300 es" with high float and int precision on OpenGL ES and WebGL 2.
 std::string ShaderPreamble();
 
+/// Compiles `preamble + vs` and `preamble + fs` and links them into a program. Returns the program,
+/// or 0 with what the compiler or linker said appended to *error (if given); nothing is left behind
+/// on failure.
+GLuint BuildProgram(const std::string& preamble, const char* vs, const char* fs, std::string* error);
+
 /// What the GL driver needs before SDL's video starts (GlSurface calls it). Desktop: Mesa's
 /// software rasteriser gets half the cores, at most 8 (`LP_NUM_THREADS`, unless the user set it).
 /// Browser: SDL must not yield inside a swap or a delay (the web runtime yields once per frame).

@@ -7,44 +7,10 @@ namespace platform::scene {
 
 namespace {
 
-GLuint Compile(GLenum type, const std::string& src, std::string* error) {
-  GLuint s = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof(log), nullptr, log);
-    if (error) *error += std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 /// Links `header + vs` with `header + fs` into *id (0 on failure).
 bool Link(GLuint* id, const std::string& header, const char* vs, const char* fs, std::string* error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
-  GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
-  if (!v || !f) return false;
-  const GLuint p = glCreateProgram();
-  *id = p;
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof(log), nullptr, log);
-    if (error) *error += std::string("link: ") + log;
-    return false;
-  }
-  return true;
+  *id = gl::BuildProgram(header, vs, fs, error);
+  return *id != 0;
 }
 
 /// Looks up uniforms of one linked program by name.

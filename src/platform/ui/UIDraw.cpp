@@ -87,23 +87,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& source) {
-  GLuint s = glCreateShader(type);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("ui: overlay shader does not compile: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 // GL state the pass changes, restored afterwards so the renderer's own state survives.
 struct SavedState {
   GLint program = 0, vao = 0, buffer = 0, activeTexture = 0, tex0 = 0, tex1 = 0, unpackAlignment = 4;
@@ -170,20 +153,10 @@ struct UISystem::Gpu {
 
   bool Init() {
     tried = true;
-    const std::string header = gl::ShaderPreamble();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexBody);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragmentBody);
-    if (!vs || !fs) return false;
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      Log::Error("ui: overlay shader does not link");
+    std::string error;
+    program = gl::BuildProgram(gl::ShaderPreamble(), kVertexBody, kFragmentBody, &error);
+    if (!program) {
+      Log::Error("ui: overlay shader does not build: " + error);
       return false;
     }
     uViewport = glGetUniformLocation(program, "uViewport");
